@@ -1,0 +1,43 @@
+#include "ShowMessage.h"
+
+#include "TApplication.h"
+#include "TForm.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+class ScreenCentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        // The box has its final size only now; the move lands before it is mapped.
+        QMessageBox::showEvent(event);
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+};
+
+} // namespace
+
+void ShowMessage(const QString& text)
+{
+    QWidget* owner = Application && Application->MainForm() ? Application->MainForm()->Widget()
+                                                            : QApplication::activeWindow();
+    ScreenCentredMessageBox box(owner);
+    box.setWindowTitle(Application ? Application->Title() : QCoreApplication::applicationName());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

@@ -1,0 +1,165 @@
+#include "TControl.h"
+
+#include <QEvent>
+#include <QPalette>
+#include <QSignalBlocker>
+#include <QWidget>
+
+#include <algorithm>
+
+TControl::TControl(QWidget* widget, QObject* owner)
+    : QObject(owner)
+    , m_widget(widget)
+{
+    m_widget->installEventFilter(this);
+    connect(&m_font, &TFont::Changed, this, [this] {
+        m_parentFont = false;
+        ApplyFont();
+    });
+}
+
+TControl::~TControl()
+{
+    if (m_parent)
+        m_parent->m_controls.removeOne(this);
+    for (TControl* child : std::as_const(m_controls))
+        child->m_parent = nullptr;
+    delete m_widget;
+}
+
+void TControl::SetParent(TControl* parent)
+{
+    if (parent == m_parent)
+        return;
+    if (m_parent)
+        m_parent->m_controls.removeOne(this);
+    m_parent = parent;
+    if (m_parent)
+        m_parent->m_controls.append(this);
+    m_widget->setParent(m_parent ? m_parent->ClientWidget() : nullptr);
+    if (m_parent)
+        m_widget->show();
+}
+
+QWidget* TControl::Widget() const { return m_widget.data(); }
+
+int TControl::Left() const { return m_widget->x(); }
+int TControl::Top() const { return m_widget->y(); }
+int TControl::Width() const { return m_widget->width(); }
+int TControl::Height() const { return m_widget->height(); }
+void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+
+void TControl::SetBounds(int left, int top, int width, int height)
+{
+    m_widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    NotifyBoundsChanged();
+}
+
+void TControl::NotifyBoundsChanged()
+{
+    if (m_parent && !m_loading)
+        m_parent->ChildBoundsChanged();
+}
+
+bool TControl::Enabled() const { return m_widget->isEnabled(); }
+void TControl::SetEnabled(bool enabled) { m_widget->setEnabled(enabled); }
+
+void TControl::SetTabOrder(int tabOrder)
+{
+    m_tabOrder = tabOrder;
+    if (m_parent && !m_loading && !m_parent->m_loading)
+        m_parent->ArrangeTabOrder();
+}
+
+TFont* TControl::Font()
+{
+    // An inherited font reads as the parent's, so that changing one value
+    // starts from what the control shows.
+    if (m_parentFont && m_parent) {
+        const QSignalBlocker blocker(m_font);
+        m_font.Assign(*m_parent->Font());
+    }
+    return &m_font;
+}
+
+void TControl::SetParentFont(bool parentFont)
+{
+    if (parentFont == m_parentFont)
+        return;
+    m_parentFont = parentFont;
+    ApplyFont();
+}
+
+void TControl::SetColor(TColor color)
+{
+    m_color = color;
+    m_parentColor = false;
+    ApplyPalette();
+}
+
+void TControl::ApplyFont()
+{
+    // An unresolved QFont and palette make Qt inherit the parent's.
+    m_widget->setFont(m_parentFont ? QFont() : m_font.ToQFont());
+    ApplyPalette();
+}
+
+void TControl::ApplyPalette()
+{
+    QPalette palette;
+    if (!m_parentFont) {
+        const QColor text = m_font.ToQColor();
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        {
+            palette.setColor(QPalette::Active, role, text);
+            palette.setColor(QPalette::Inactive, role, text);
+        }
+    }
+    if (!m_parentColor) {
+        const QColor face = Graphics::ToQColor(m_color);
+        palette.setColor(QPalette::Window, face);
+        palette.setColor(QPalette::Button, face);
+    }
+    m_widget->setPalette(palette);
+    m_widget->setAutoFillBackground(!m_parentColor);
+}
+
+void TControl::Loaded()
+{
+    m_loading = false;
+    ArrangeTabOrder();
+}
+
+QList<TControl*> TControl::ControlsInTabOrder() const
+{
+    QList<TControl*> ordered = m_controls;
+    std::stable_sort(ordered.begin(), ordered.end(),
+        [](const TControl* a, const TControl* b) { return a->m_tabOrder < b->m_tabOrder; });
+    return ordered;
+}
+
+void TControl::ArrangeTabOrder()
+{
+    QWidget* previous = nullptr;
+    for (const TControl* control : ControlsInTabOrder()) {
+        for (QWidget* widget : control->TabWidgets()) {
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+}
+
+bool TControl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_widget) {
+        if (event->type() == QEvent::FontChange)
+            FontChanged();
+        else if (event->type() == QEvent::Resize)
+            Resized();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Graphics.h"
+#include "TFont.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// The base of every visual component: a Qt widget driven through the
+// properties that a form description sets by name. A control is a QObject
+// of its owner (the form), while its widget lives inside its parent's client
+// area; ownership and placement are separate, as in the form's object tree.
+class TControl : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int Left READ Left WRITE SetLeft)
+    Q_PROPERTY(int Top READ Top WRITE SetTop)
+    Q_PROPERTY(int Width READ Width WRITE SetWidth)
+    Q_PROPERTY(int Height READ Height WRITE SetHeight)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
+    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
+    Q_PROPERTY(TFont* Font READ Font)
+    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
+    Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
+
+public:
+    ~TControl() override;
+
+    QWidget* Widget() const;
+
+    TControl* Parent() const { return m_parent; }
+    void SetParent(TControl* parent);
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetLeft(int left);
+    void SetTop(int top);
+    void SetWidth(int width);
+    void SetHeight(int height);
+    virtual void SetBounds(int left, int top, int width, int height);
+
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    int TabOrder() const { return m_tabOrder; }
+    void SetTabOrder(int tabOrder);
+
+    TFont* Font();
+    bool ParentFont() const { return m_parentFont; }
+    void SetParentFont(bool parentFont);
+
+    TColor Color() const { return m_color; }
+    void SetColor(TColor color);
+
+    // While loading, properties may arrive in any order; Loaded() runs once
+    // all of them are set, before the window is shown.
+    bool IsLoading() const { return m_loading; }
+    void BeginLoading() { m_loading = true; }
+    virtual void Loaded();
+
+    // A problem among several properties, found once all are set: the
+    // property to blame and what is wrong with it.
+    struct LoadProblem {
+        QByteArray property;
+        QString message;
+    };
+    virtual std::optional<LoadProblem> CheckLoaded() const { return std::nullopt; }
+
+    // The widgets Tab can reach inside this control, in order.
+    virtual QList<QWidget*> TabWidgets() const { return {}; }
+    // The widget that takes the focus when the window opens on this
+    // control, or none if the control is no tab stop now.
+    virtual QWidget* InitialFocus() const { return nullptr; }
+
+    // Whether a description may place other controls on this one.
+    virtual bool AcceptsControls() const { return false; }
+    const QList<TControl*>& Controls() const { return m_controls; }
+    QList<TControl*> ControlsInTabOrder() const;
+
+protected:
+    TControl(QWidget* widget, QObject* owner);
+
+    // Where the widgets of child controls go.
+    virtual QWidget* ClientWidget() const { return m_widget; }
+    // Called when the font in effect (own or inherited) has changed.
+    virtual void FontChanged() { }
+    // Called when the widget's size has changed.
+    virtual void Resized() { }
+    // Called when a child control has moved or changed size.
+    virtual void ChildBoundsChanged() { }
+
+    void NotifyBoundsChanged();
+    // Chains the children's tab widgets in TabOrder.
+    void ArrangeTabOrder();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void ApplyFont();
+    void ApplyPalette();
+
+    QPointer<QWidget> m_widget;
+    TControl* m_parent = nullptr;
+    QList<TControl*> m_controls;
+    TFont m_font;
+    bool m_parentFont = true;
+    TColor m_color = Graphics::clBtnFace;
+    bool m_parentColor = true;
+    int m_tabOrder = -1;
+    bool m_loading = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "TControl.h"
+
+class FormWindow;
+class QScrollArea;
+
+// A top-level window. Its controls sit at fixed places in a client area
+// that scrolls when the window is made smaller than they need; Left, Top,
+// Width and Height are the window's screen position and outer size.
+class TForm : public TControl {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
+    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+
+public:
+    explicit TForm(QObject* owner = nullptr);
+
+    QString Caption() const;
+    void SetCaption(const QString& caption);
+    // The density the layout was made for; Qt scales logical pixels to the screen.
+    int PixelsPerInch() const { return m_pixelsPerInch; }
+    void SetPixelsPerInch(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch; }
+    // The window font's line height when the layout was made.
+    int TextHeight() const { return m_textHeight; }
+    void SetTextHeight(int textHeight) { m_textHeight = textHeight; }
+
+    void SetBounds(int left, int top, int width, int height) override;
+    bool AcceptsControls() const override { return true; }
+    void Loaded() override;
+    std::optional<LoadProblem> CheckLoaded() const override;
+
+    // Shows the window with the focus on its first tab stop.
+    void Show();
+    void Close();
+
+    // Reads a form description into this form: its properties, its controls
+    // and their event bindings. Throws form::LoadError if it does not load.
+    void LoadDescription(const QString& resourcePath, const QString& displayName);
+
+protected:
+    QWidget* ClientWidget() const override;
+    void ChildBoundsChanged() override { UpdateClientExtent(); }
+
+private:
+    void UpdateClientExtent();
+
+    FormWindow* m_window;
+    QScrollArea* m_scrollArea;
+    QWidget* m_client;
+    int m_pixelsPerInch = 96;
+    int m_textHeight = 13;
+};

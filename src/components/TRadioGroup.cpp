@@ -1,0 +1,173 @@
+#include "TRadioGroup.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace {
+
+// An item answers a click anywhere in its cell, not only on its indicator and text.
+class GroupButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+} // namespace
+
+TRadioGroup::TRadioGroup(QObject* owner)
+    : TControl(new QGroupBox, owner)
+    , m_box(static_cast<QGroupBox*>(Widget()))
+{
+    m_group.setExclusive(true);
+    connect(&m_group, &QButtonGroup::idToggled, this, &TRadioGroup::ButtonToggled);
+    connect(&m_items, &TStrings::Changed, this, &TRadioGroup::RebuildButtons);
+}
+
+QString TRadioGroup::Caption() const { return m_box->title(); }
+void TRadioGroup::SetCaption(const QString& caption) { m_box->setTitle(caption); }
+
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (IsLoading()) {
+        m_itemIndex = index; // shown, and checked against Items, once loading ends
+        return;
+    }
+    index = std::clamp(index, -1, int(m_buttons.size()) - 1);
+    if (index == m_itemIndex)
+        return;
+    if (index < 0) {
+        m_itemIndex = -1;
+        ShowItemIndex();
+        return;
+    }
+    // The toggle reports the change, exactly as a user's choice does.
+    m_buttons[index]->setChecked(true);
+}
+
+void TRadioGroup::ButtonToggled(int id, bool checked)
+{
+    if (!checked || id == m_itemIndex)
+        return;
+    m_itemIndex = id;
+    UpdateTabStops();
+    if (!IsLoading())
+        emit OnClick(this);
+}
+
+void TRadioGroup::ShowItemIndex()
+{
+    // An exclusive group cannot uncheck its last button.
+    const QSignalBlocker blocker(m_group);
+    m_group.setExclusive(false);
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(i == m_itemIndex);
+    m_group.setExclusive(true);
+    UpdateTabStops();
+}
+
+void TRadioGroup::SetColumns(int columns)
+{
+    m_columns = std::clamp(columns, 1, 16);
+    ArrangeButtons();
+}
+
+void TRadioGroup::RebuildButtons()
+{
+    const QStringList texts = m_items.Strings();
+    while (m_buttons.size() > texts.size())
+        delete m_buttons.takeLast();
+    while (m_buttons.size() < texts.size()) {
+        auto* button = new GroupButton(m_box);
+        button->installEventFilter(this);
+        m_group.addButton(button, int(m_buttons.size()));
+        m_buttons.append(button);
+        button->show();
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        m_buttons[i]->setText(texts[i]);
+    if (m_itemIndex >= m_buttons.size() && !IsLoading())
+        m_itemIndex = -1;
+    ShowItemIndex();
+    ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons()
+{
+    if (m_buttons.isEmpty())
+        return;
+    // Items share the area below one text line of the frame, column by column.
+    const int textHeight = QFontMetrics(m_box->font()).height();
+    const int count = int(m_buttons.size());
+    const int columns = std::min(m_columns, count);
+    const int perColumn = (count + columns - 1) / columns;
+    const int width = (Width() - 10) / columns;
+    const int area = Height() - textHeight - 5;
+    const int height = area / perColumn;
+    const int top = textHeight + 1 + (area % perColumn) / 2;
+    for (int i = 0; i < count; ++i)
+        m_buttons[i]->setGeometry(8 + (i / perColumn) * width, top + (i % perColumn) * height, width, height);
+}
+
+void TRadioGroup::UpdateTabStops()
+{
+    const qsizetype current = std::max(m_itemIndex, 0);
+    for (qsizetype i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setFocusPolicy(i == current ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QList<QWidget*> TRadioGroup::TabWidgets() const
+{
+    return {m_buttons.cbegin(), m_buttons.cend()};
+}
+
+QWidget* TRadioGroup::InitialFocus() const
+{
+    return m_itemIndex >= 0 ? m_buttons[m_itemIndex] : nullptr;
+}
+
+void TRadioGroup::Loaded()
+{
+    TControl::Loaded();
+    if (m_itemIndex < -1 || m_itemIndex >= m_buttons.size())
+        m_itemIndex = -1; // CheckLoaded reports it
+    ShowItemIndex();
+    ArrangeButtons();
+}
+
+std::optional<TControl::LoadProblem> TRadioGroup::CheckLoaded() const
+{
+    if (m_itemIndex < -1 || m_itemIndex >= m_buttons.size())
+        return LoadProblem{"ItemIndex",
+            QStringLiteral("ItemIndex %1 is out of range: the group has %2 items, so -1 to %3")
+                .arg(m_itemIndex)
+                .arg(m_buttons.size())
+                .arg(m_buttons.size() - 1)};
+    return std::nullopt;
+}
+
+bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto index = m_buttons.indexOf(static_cast<QRadioButton*>(watched));
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        int step = 0;
+        if (key == Qt::Key_Right || key == Qt::Key_Down)
+            step = 1;
+        else if (key == Qt::Key_Left || key == Qt::Key_Up)
+            step = -1;
+        if (index >= 0 && step != 0) {
+            const qsizetype count = m_buttons.size();
+            const int next = int((index + step + count) % count);
+            SetItemIndex(next);
+            m_buttons[next]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return TControl::eventFilter(watched, event);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FormAst.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace form {
+
+enum class TokenKind {
+    Identifier,
+    Integer,
+    String,
+    Equals,
+    Colon,
+    Dot,
+    LeftBracket,
+    RightBracket,
+    LeftParen,
+    RightParen,
+    Comma,
+    Plus,
+    Minus,
+    End,
+};
+
+struct Token {
+    TokenKind kind = TokenKind::End;
+    Position position;
+    std::string_view spelling; // as written, for messages; empty at the end of input
+    std::string text;          // String: the decoded UTF-8 text
+    // Integer: the value without its sign. It may reach 2^63 so that a
+    // leading '-' can still spell the most negative int64; the parser
+    // rejects that magnitude when there is no '-'.
+    std::uint64_t magnitude = 0;
+};
+
+class Lexer {
+public:
+    explicit Lexer(std::string_view utf8Source);
+
+    // After an error the lexer does not move on: the reader stops at the
+    // first error, so there is nothing to resynchronise for.
+    std::variant<Token, ParseError> next();
+
+private:
+    char peek(std::size_t ahead = 0) const;
+    void step(); // over one ASCII character of the current line
+    ParseError errorAt(Position position, std::string message) const;
+
+    std::variant<Token, ParseError> identifier();
+    std::variant<Token, ParseError> integer();
+    std::variant<Token, ParseError> string();
+    std::variant<Token, ParseError> unexpectedCharacter();
+
+    std::string_view source_;
+    std::size_t offset_ = 0;
+    Position position_{1, 1};
+};
+
+// How a message names a token: 'Caption', '=', string 'Hello', end of input.
+std::string describe(const Token& token);
+
+} // namespace form

@@ -1,0 +1,10 @@
+#include "TApplication.h"
+#include "Unit1.h"
+
+int main()
+{
+    TApplication application;
+    Application->Initialize();
+    Application->CreateForm(Form1);
+    return Application->Run();
+}

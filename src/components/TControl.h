@@ -78,6 +78,10 @@ public:
     // control, or none if the control is no tab stop now.
     virtual QWidget* InitialFocus() const { return nullptr; }
 
+    // The line height of the window font the layout was made with, which a
+    // control drawn in that font lays itself out by; 0 when unknown.
+    virtual int DesignTextHeight() const { return m_parent ? m_parent->DesignTextHeight() : 0; }
+
     // Whether a description may place other controls on this one.
     virtual bool AcceptsControls() const { return false; }
     const QList<TControl*>& Controls() const { return m_controls; }

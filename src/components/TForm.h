@@ -28,6 +28,7 @@ public:
 
     void SetBounds(int left, int top, int width, int height) override;
     bool AcceptsControls() const override { return true; }
+    int DesignTextHeight() const override { return m_textHeight; }
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 

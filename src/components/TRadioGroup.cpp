@@ -102,7 +102,10 @@ void TRadioGroup::ArrangeButtons()
     if (m_buttons.isEmpty())
         return;
     // Items share the area below one text line of the frame, column by column.
-    const int textHeight = QFontMetrics(m_box->font()).height();
+    // In the window's font that line is the one the layout was made with, so
+    // a substitute font with other metrics keeps the items where they were.
+    const int designHeight = ParentFont() ? DesignTextHeight() : 0;
+    const int textHeight = designHeight > 0 ? designHeight : QFontMetrics(m_box->font()).height();
     const int count = int(m_buttons.size());
     const int columns = std::min(m_columns, count);
     const int perColumn = (count + columns - 1) / columns;

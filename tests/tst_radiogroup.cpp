@@ -1,0 +1,124 @@
+#include "TestMain.h"
+
+#include "TForm.h"
+#include "TRadioGroup.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+// The choice rules of a rating row: OnClick follows the change of choice,
+// whoever makes it, and nothing else.
+class TestRadioGroup : public QObject {
+    Q_OBJECT
+
+private:
+    struct Row {
+        TForm form;
+        TRadioGroup* group = new TRadioGroup(&form);
+        QList<int> seenInHandler; // ItemIndex as each OnClick saw it
+
+        Row()
+        {
+            group->SetParent(&form);
+            group->SetBounds(8, 8, 225, 33);
+            group->SetColumns(5);
+            group->Items()->SetStrings({"1", "2", "3", "4", "5"});
+            QObject::connect(group, &TRadioGroup::OnClick, group,
+                [this](QObject* sender) { seenInHandler.append(static_cast<TRadioGroup*>(sender)->ItemIndex()); });
+            form.Show();
+        }
+
+        QRadioButton* item(int i) const { return group->Buttons()[i]; }
+        QList<bool> checks() const
+        {
+            QList<bool> result;
+            for (const QRadioButton* button : group->Buttons())
+                result.append(button->isChecked());
+            return result;
+        }
+    };
+
+    // Steps: "sN" sets ItemIndex to N, "cN" clicks item N with the mouse,
+    // "aN" toggles item N as assistive technology does.
+    static void Run(Row& row, const QString& steps)
+    {
+        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
+            const int n = step.mid(1).toInt();
+            switch (step[0].toLatin1()) {
+            case 's': row.group->SetItemIndex(n); break;
+            case 'c': QTest::mouseClick(row.item(n), Qt::LeftButton, {}, QPoint(30, 7)); break;
+            case 'a': {
+                QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row.item(n));
+                item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                break;
+            }
+            default: QFAIL(qPrintable("bad step " + step));
+            }
+        }
+    }
+
+private slots:
+    void onClickFollowsTheChoice_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QList<int>>("events"); // ItemIndex seen by each OnClick
+        QTest::addColumn<int>("itemIndex");
+
+        QTest::newRow("nothing chosen at first") << "" << QList<int>{} << -1;
+        QTest::newRow("program sets an item") << "s2" << QList<int>{2} << 2;
+        QTest::newRow("program sets the same item again") << "s2 s2" << QList<int>{2} << 2;
+        QTest::newRow("clearing raises nothing") << "s2 s-1" << QList<int>{2} << -1;
+        QTest::newRow("clearing an empty row") << "s-1" << QList<int>{} << -1;
+        QTest::newRow("mouse chooses") << "c3" << QList<int>{3} << 3;
+        QTest::newRow("mouse re-chooses the chosen item") << "c3 c3" << QList<int>{3} << 3;
+        QTest::newRow("click beside the caption, in the cell") << "c0 c4" << QList<int>{0, 4} << 4;
+        QTest::newRow("mouse after the program") << "s1 c1 c2" << QList<int>{1, 2} << 2;
+        QTest::newRow("the cleared item counts again") << "c1 s-1 c1" << QList<int>{1, 1} << 1;
+        QTest::newRow("assistive technology chooses") << "a4" << QList<int>{4} << 4;
+        QTest::newRow("assistive technology re-chooses") << "a4 a4" << QList<int>{4} << 4;
+    }
+
+    void onClickFollowsTheChoice()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QList<int>, events);
+        QFETCH(int, itemIndex);
+
+        Row row;
+        Run(row, steps);
+        QCOMPARE(row.seenInHandler, events);
+        QCOMPARE(row.group->ItemIndex(), itemIndex);
+        QList<bool> expectedChecks(5, false);
+        if (itemIndex >= 0)
+            expectedChecks[itemIndex] = true;
+        QCOMPARE(row.checks(), expectedChecks);
+    }
+
+    void disabledRowKeepsItsChoiceAndTakesNoInput()
+    {
+        Row row;
+        row.group->SetItemIndex(1);
+        row.group->SetEnabled(false);
+        for (const QRadioButton* button : row.group->Buttons())
+            QVERIFY(!button->isEnabled());
+        Run(row, "c3");
+        QCOMPARE(row.group->ItemIndex(), 1);
+        QVERIFY(row.item(1)->isChecked());
+
+        row.group->SetEnabled(true);
+        Run(row, "c3");
+        QCOMPARE(row.seenInHandler, (QList<int>{1, 3}));
+    }
+
+    void itemsAreLaidOutInColumns()
+    {
+        Row row;
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(row.item(i)->geometry(), QRect(8 + 43 * i, 14, 43, 15));
+    }
+};
+
+HALFBOTTLE_TEST_MAIN(TestRadioGroup)
+#include "tst_radiogroup.moc"

@@ -20,7 +20,8 @@ protected:
         // The box has its final size only now; the move lands before it is mapped.
         QMessageBox::showEvent(event);
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+        const QSize outer = frameGeometry().size();
+        move(screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
     }
 };
 

@@ -213,7 +213,11 @@ private:
         const auto meta = FindProperty(target, name);
         if (!meta)
             unknown();
-        if (!meta->isWritable() && !meta->metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+        if (!meta->isWritable()) {
+            if (meta->metaType().flags().testFlag(QMetaType::PointerToQObject)) {
+                Fail(property.position,
+                    QStringLiteral("%1 of %2 is set by its parts, as %3.Name").arg(Quoted(path), Describe(control), path));
+            }
             Fail(property.position, QStringLiteral("property %1 of %2 is read-only").arg(Quoted(path), Describe(control)));
         }
         Assign(target, *meta, path, control, property.value);
@@ -318,7 +322,7 @@ private:
     QVariant EnumValue(const QMetaProperty& meta, const QString& owner, const Value& value) const
     {
         const QMetaEnum enumeration = meta.enumerator();
-        const QString typeName = QString::fromLatin1(enumeration.enumName());
+        const QString typeName = QString::fromLatin1(enumeration.name());
         const auto keyValue = [&](const Value& key) {
             bool ok = false;
             const int result = enumeration.keyToValue(key.text.c_str(), &ok);

@@ -43,10 +43,11 @@ void TControl::SetParent(TControl* parent)
 
 QWidget* TControl::Widget() const { return m_widget.data(); }
 
-int TControl::Left() const { return m_widget->x(); }
-int TControl::Top() const { return m_widget->y(); }
-int TControl::Width() const { return m_widget->width(); }
-int TControl::Height() const { return m_widget->height(); }
+QRect TControl::BoundsRect() const { return m_widget->geometry(); }
+int TControl::Left() const { return BoundsRect().left(); }
+int TControl::Top() const { return BoundsRect().top(); }
+int TControl::Width() const { return BoundsRect().width(); }
+int TControl::Height() const { return BoundsRect().height(); }
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }

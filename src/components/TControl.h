@@ -44,6 +44,8 @@ public:
     void SetWidth(int width);
     void SetHeight(int height);
     virtual void SetBounds(int left, int top, int width, int height);
+    // The place and size that Left, Top, Width and Height report.
+    virtual QRect BoundsRect() const;
 
     bool Enabled() const;
     void SetEnabled(bool enabled);

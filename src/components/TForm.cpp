@@ -66,10 +66,30 @@ void TForm::SetCaption(const QString& caption) { m_window->setWindowTitle(captio
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
-    // Qt places a top-level window by its frame but sizes it by its client area.
-    const QSize frame = m_window->frameGeometry().size() - m_window->size();
+    m_outer = QRect(left, top, width, height);
     m_window->move(left, top);
-    m_window->resize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
+    m_fittedFrame = m_window->frameGeometry().size() - m_window->size();
+    m_window->resize(std::max(1, width - m_fittedFrame.width()), std::max(1, height - m_fittedFrame.height()));
+}
+
+QRect TForm::BoundsRect() const { return m_window->frameGeometry(); }
+
+// Qt places a top-level window by its frame but sizes it by its client area,
+// and the frame is known only once the window is on the screen.
+void TForm::FitOuterSize()
+{
+    const QSize frame = m_window->frameGeometry().size() - m_window->size();
+    if (frame == m_fittedFrame || m_outer.isEmpty())
+        return;
+    m_fittedFrame = frame;
+    m_window->resize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+}
+
+bool TForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Move))
+        FitOuterSize();
+    return TControl::eventFilter(watched, event);
 }
 
 QWidget* TForm::ClientWidget() const { return m_client; }

@@ -27,6 +27,7 @@ public:
     void SetTextHeight(int textHeight) { m_textHeight = textHeight; }
 
     void SetBounds(int left, int top, int width, int height) override;
+    QRect BoundsRect() const override;
     bool AcceptsControls() const override { return true; }
     int DesignTextHeight() const override { return m_textHeight; }
     void Loaded() override;
@@ -43,13 +44,17 @@ public:
 protected:
     QWidget* ClientWidget() const override;
     void ChildBoundsChanged() override { UpdateClientExtent(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void UpdateClientExtent();
+    void FitOuterSize();
 
     FormWindow* m_window;
     QScrollArea* m_scrollArea;
     QWidget* m_client;
+    QRect m_outer;
+    QSize m_fittedFrame;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
 };

@@ -1,0 +1,345 @@
+#include "ModalBox.h"
+#include "TestMain.h"
+
+#include "Unit1.h"
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+// The captions a panel was painted with.
+struct PaintLog : QObject {
+    explicit PaintLog(TPanel* panel)
+        : m_panel(panel)
+    {
+        panel->Widget()->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.append(m_panel->Caption());
+        return false;
+    }
+    QStringList painted;
+
+private:
+    TPanel* m_panel;
+};
+
+// The window as its description lays it out, and as the keyboard drives it.
+class TestWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+
+    QWidget* window() const { return form->Widget(); }
+    QRadioButton* item(TRadioGroup* row, int i) const { return row->Buttons()[i]; }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(focus(), k, modifiers); }
+    void letter(const QString& text, Qt::KeyboardModifiers modifiers = {})
+    {
+        // Cyrillic letters need the text form of the event; see QTest::keyClick's assertion on key codes.
+        QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key(text.toUpper().front().unicode()), text, modifiers);
+    }
+
+private slots:
+    void init()
+    {
+        Score = 0;
+        form = std::make_unique<TForm1>();
+        form->Show();
+        QApplication::setActiveWindow(window());
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+    }
+
+    void cleanup() { form.reset(); }
+
+    void windowValues()
+    {
+        QCOMPARE(window()->windowTitle(), QString("Проверь себя!"));
+        QCOMPARE(window()->frameGeometry(), QRect(251, 146, 500, 414));
+        QCOMPARE(form->Left(), 251);
+        QCOMPARE(form->Width(), 500);
+        QCOMPARE(window()->palette().color(QPalette::Window), QGuiApplication::palette().color(QPalette::Button));
+        QCOMPARE(QFontInfo(window()->font()).family(), QString("Liberation Sans"));
+        QCOMPARE(window()->font().pixelSize(), 11);
+        QVERIFY(window()->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
+        QVERIFY(!window()->windowIcon().isNull());
+    }
+
+    void controlValues_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        QTest::addColumn<QString>("style"); // b, i, u
+        QTest::addColumn<QColor>("color");
+
+        const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+        const QColor red(0xFF, 0, 0);
+        QTest::newRow("Label1") << "Label1" << QRect(48, 16, 369, 48)
+                                << "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..." << 19 << "biu"
+                                << QColor(0, 0, 0xFF);
+        QTest::newRow("Label2") << "Label2" << QRect(240, 96, 71, 20) << "Уверен" << 16 << "bi" << QColor(0xFF, 0, 0xFF);
+        QTest::newRow("Label3") << "Label3" << QRect(376, 96, 96, 20) << "Не уверен" << 16 << "bi" << QColor(0, 0, 0x80);
+        QTest::newRow("Label4") << "Label4" << QRect(0, 144, 174, 20) << "Наполовину пустая" << 16 << "bi" << red;
+        QTest::newRow("Label5") << "Label5" << QRect(0, 192, 178, 20) << "Наполовину полная" << 16 << "bi" << red;
+        QTest::newRow("Label6") << "Label6" << QRect(0, 240, 224, 20) << "Зависит от содержимого" << 16 << "bi" << red;
+        QTest::newRow("Label7") << "Label7" << QRect(0, 288, 117, 20) << "Без разницы" << 16 << "bi" << red;
+        QTest::newRow("Panel1") << "Panel1" << QRect(16, 328, 185, 41) << "" << 16 << "bi" << QColor(0, 0, 0xFF);
+        for (int k = 0; k < 4; ++k) {
+            QTest::addRow("RadioGroup%d", k + 1) << QString("RadioGroup%1").arg(k + 1) << QRect(248, 136 + 48 * k, 225, 33)
+                                                 << "" << 11 << "" << text;
+        }
+        QTest::newRow("BitBtn1") << "BitBtn1" << QRect(360, 344, 75, 25) << "&Выход" << 11 << "" << text;
+        QTest::newRow("Button1") << "Button1" << QRect(240, 336, 75, 25) << "Поторить" << 11 << "" << text;
+    }
+
+    void controlValues()
+    {
+        QFETCH(QString, name);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        QFETCH(QString, style);
+        QFETCH(QColor, color);
+
+        const auto* control = form->property(name.toLatin1()).value<TControl*>();
+        QVERIFY(control);
+        const QWidget* widget = control->Widget();
+        QCOMPARE(widget->parentWidget()->mapTo(window(), QPoint(0, 0)), QPoint(0, 0));
+        if (name == "Label1") {
+            // The substitute font is wider: the label grows downwards to keep every word.
+            QCOMPARE(widget->geometry().topLeft(), geometry.topLeft());
+            QCOMPARE(widget->width(), geometry.width());
+            QVERIFY(widget->height() >= geometry.height());
+        } else {
+            QCOMPARE(widget->geometry(), geometry);
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            QCOMPARE(label->text(), text);
+            const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
+                                                   : label->sizeHint();
+            QVERIFY2(needed.width() <= widget->width() && needed.height() <= widget->height(), "text is cut off");
+        } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            QCOMPARE(button->text(), text);
+        }
+        const QFont font = widget->font();
+        QCOMPARE(QFontInfo(font).family(), QString("Liberation Sans"));
+        QCOMPARE(font.pixelSize(), pixelSize);
+        QCOMPARE(font.bold(), style.contains('b'));
+        QCOMPARE(font.italic(), style.contains('i'));
+        QCOMPARE(font.underline(), style.contains('u'));
+        QCOMPARE(widget->palette().color(QPalette::Active, QPalette::WindowText), color);
+    }
+
+    void panelAndButtons()
+    {
+        const auto* panel = static_cast<const QLabel*>(form->Panel1->Widget());
+        QCOMPARE(panel->frameShape(), QFrame::Panel);
+        QCOMPARE(panel->frameShadow(), QFrame::Raised);
+        QCOMPARE(panel->lineWidth(), 1);
+        QCOMPARE(panel->alignment(), Qt::AlignCenter);
+        QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+
+        const auto* exit = static_cast<const QPushButton*>(form->BitBtn1->Widget());
+        QVERIFY(!exit->icon().isNull());
+        QCOMPARE(exit->iconSize(), QSize(16, 16));
+    }
+
+    void rowsStartEmptyWithOnlyTheFirstOpen()
+    {
+        const QList<TRadioGroup*> rows{form->RadioGroup1, form->RadioGroup2, form->RadioGroup3, form->RadioGroup4};
+        for (TRadioGroup* row : rows) {
+            QCOMPARE(row->ItemIndex(), -1);
+            QCOMPARE(row->Items()->Strings(), (QStringList{"1", "2", "3", "4", "5"}));
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(row->Buttons()[i]->geometry(), QRect(8 + 43 * i, 14, 43, 15));
+        }
+        QCOMPARE(rows[0]->Enabled(), true);
+        QCOMPARE(rows[1]->Enabled(), false);
+        QCOMPARE(rows[2]->Enabled(), false);
+        QCOMPARE(rows[3]->Enabled(), false);
+    }
+
+    void tabOrder()
+    {
+        QCOMPARE(focus(), form->BitBtn1->Widget());
+        key(Qt::Key_Tab);
+        QCOMPARE(focus(), form->Button1->Widget());
+        key(Qt::Key_Tab);
+        QCOMPARE(focus(), item(form->RadioGroup1, 0)); // reachable with nothing chosen...
+        QCOMPARE(form->RadioGroup1->ItemIndex(), -1); // ...and not chosen by landing on it
+        key(Qt::Key_Tab);
+        QCOMPARE(focus(), form->BitBtn1->Widget()); // the disabled rows are skipped
+
+        form->RadioGroup1->SetItemIndex(2);
+        form->RadioGroup2->SetItemIndex(4);
+        const QList<QWidget*> expected{form->Button1->Widget(), item(form->RadioGroup1, 2),
+            item(form->RadioGroup2, 4), item(form->RadioGroup3, 0), form->BitBtn1->Widget()};
+        for (QWidget* next : expected) {
+            key(Qt::Key_Tab);
+            QCOMPARE(focus(), next);
+        }
+        key(Qt::Key_Backtab);
+        QCOMPARE(focus(), item(form->RadioGroup3, 0));
+    }
+
+    void keyboardChooses_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QList<int>>("chosen"); // ItemIndex after each key
+        QTest::newRow("Space chooses the focused item") << QList<int>{Qt::Key_Space} << QList<int>{0};
+        QTest::newRow("Right and Down go on") << QList<int>{Qt::Key_Right, Qt::Key_Down} << QList<int>{1, 2};
+        QTest::newRow("Left from the first wraps to the last") << QList<int>{Qt::Key_Left} << QList<int>{4};
+        QTest::newRow("Right from the last wraps to the first")
+            << QList<int>{Qt::Key_Up, Qt::Key_Right, Qt::Key_Up} << QList<int>{4, 0, 4};
+    }
+
+    void keyboardChooses()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(QList<int>, chosen);
+        QSignalSpy clicks(form->RadioGroup1, &TRadioGroup::OnClick);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Tab);
+        QCOMPARE(focus(), item(form->RadioGroup1, 0));
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            key(Qt::Key(keys[i]));
+            QCOMPARE(form->RadioGroup1->ItemIndex(), chosen[i]);
+            QCOMPARE(focus(), item(form->RadioGroup1, chosen[i]));
+            QCOMPARE(clicks.size(), i + 1);
+        }
+        QVERIFY(form->RadioGroup2->Enabled()); // the handler ran
+        QCOMPARE(Score, chosen.last() + 1);
+    }
+
+    void exitByKeyboard_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Enter on the exit button at start") << "enter";
+        QTest::newRow("Space on the exit button at start") << "space";
+        QTest::newRow("Alt+В from a rating item") << "alt";
+        QTest::newRow("В alone on a button") << "letter";
+        QTest::newRow("в alone on a rating item") << "item-letter";
+    }
+
+    void exitByKeyboard()
+    {
+        QFETCH(QString, how);
+        if (how == "enter") {
+            key(Qt::Key_Return);
+        } else if (how == "space") {
+            key(Qt::Key_Space);
+        } else if (how == "alt") {
+            form->RadioGroup1->SetItemIndex(1);
+            item(form->RadioGroup1, 1)->setFocus();
+            letter("в", Qt::AltModifier);
+        } else if (how == "letter") {
+            form->Button1->Widget()->setFocus();
+            letter("В", Qt::ShiftModifier);
+            QVERIFY(window()->isVisible()); // Shift is not "alone"
+            letter("в");
+        } else {
+            key(Qt::Key_Tab);
+            key(Qt::Key_Tab);
+            letter("в");
+        }
+        QTRY_VERIFY(!window()->isVisible());
+    }
+
+    void otherLettersDoNothing()
+    {
+        letter("ы");
+        letter("x");
+        QTest::qWait(150);
+        QVERIFY(window()->isVisible());
+    }
+
+    void enterPressesTheFocusedButton()
+    {
+        form->RadioGroup1->SetItemIndex(3);
+        item(form->RadioGroup1, 3)->setFocus();
+        key(Qt::Key_Return); // no default button: Enter on an item does nothing
+        QTest::qWait(50);
+        QVERIFY(window()->isVisible());
+        QCOMPARE(form->RadioGroup1->ItemIndex(), 3);
+        form->Button1->Widget()->setFocus();
+        key(Qt::Key_Enter);
+        QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
+        QVERIFY(window()->isVisible());
+    }
+
+    void endMessageBlocksTheWindow()
+    {
+        PaintLog panelPaints(form->Panel1);
+
+        // The same click as below, without a box, does reach the window.
+        form->RadioGroup1->SetItemIndex(2);
+        const QWidget* repeat = form->Button1->Widget();
+        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, repeat->mapTo(window(), repeat->rect().center()));
+        QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
+
+        ModalBox box(ModalBox::Close::Enter, [&] {
+            // Input to the window behind the box must go nowhere. Only input
+            // through the window system is blocked, as the user's is.
+            QWindow* behind = window()->windowHandle();
+            for (const TControl* button : {static_cast<TControl*>(form->Button1), static_cast<TControl*>(form->BitBtn1)}) {
+                const QWidget* widget = button->Widget();
+                QTest::mouseClick(behind, Qt::LeftButton, {}, widget->mapTo(window(), widget->rect().center()));
+            }
+            QTest::sendKeyEvent(QTest::Click, behind, Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
+            QTest::qWait(150);
+            return QString("%1 %2 %3 %4")
+                .arg(window()->isVisible())
+                .arg(form->RadioGroup4->ItemIndex())
+                .arg(panelPaints.painted.contains("Вы реалист")) // painted behind the box
+                .arg(form->Panel1->Caption());
+        });
+        for (TRadioGroup* row : {form->RadioGroup1, form->RadioGroup2, form->RadioGroup3})
+            row->SetItemIndex(2);
+        form->RadioGroup4->SetItemIndex(2);
+        QVERIFY(box.seen().opened);
+        QCOMPARE(box.seen().during, QString("1 2 1 Вы реалист"));
+        QCOMPARE(form->Panel1->Caption(), QString("12"));
+        QVERIFY(window()->isVisible());
+    }
+
+    void enlargingKeepsControlsShrinkingScrolls()
+    {
+        auto* scroll = window()->findChild<QScrollArea*>();
+        const QPoint exitAt = form->BitBtn1->Widget()->mapTo(window(), QPoint());
+        window()->resize(800, 600);
+        QTest::qWait(20);
+        QCOMPARE(form->BitBtn1->Widget()->mapTo(window(), QPoint()), exitAt);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+
+        window()->resize(300, 200);
+        QTest::qWait(20);
+        QVERIFY(scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(form->BitBtn1->Widget()->pos(), QPoint(360, 344)); // still there, scrolled to
+    }
+
+    // Run once plain and once with QT_SCALE_FACTOR=2: the layout is in logical pixels.
+    void scalesWithTheScreen()
+    {
+        const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+        QCOMPARE(window()->devicePixelRatioF(), factor);
+        const QPixmap picture = window()->grab();
+        QCOMPARE(picture.size(), window()->size() * factor);
+        QCOMPARE(window()->frameGeometry().size(), QSize(500, 414));
+        QCOMPARE(form->RadioGroup1->Widget()->geometry(), QRect(248, 136, 225, 33));
+    }
+};
+
+HALFBOTTLE_TEST_MAIN(TestWindow)
+#include "tst_window.moc"

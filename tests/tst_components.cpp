@@ -36,12 +36,18 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("plain") << "/usr/bin/halfbottle" << "halfbottle";
-        QTest::newRow("first letter kept, the rest lowered") << "/opt/HalfBottle" << "Halfbottle";
-        QTest::newRow("capitals") << "HALFBOTTLE" << "Halfbottle";
-        QTest::newRow("cut at the first dot") << "/x/y/half.bottle.bin" << "half";
-        QTest::newRow("dots in folders do not count") << "/a.b/c.d/prog" << "prog";
-        QTest::newRow("Cyrillic") << "/tmp/ТЕСТ.exe" << "Тест";
+        QTest::newRow("plain") << "/usr/bin/halfbottle"
+                               << "halfbottle";
+        QTest::newRow("first letter kept, the rest lowered") << "/opt/HalfBottle"
+                                                             << "Halfbottle";
+        QTest::newRow("capitals") << "HALFBOTTLE"
+                                  << "Halfbottle";
+        QTest::newRow("cut at the first dot") << "/x/y/half.bottle.bin"
+                                              << "half";
+        QTest::newRow("dots in folders do not count") << "/a.b/c.d/prog"
+                                                      << "prog";
+        QTest::newRow("Cyrillic") << "/tmp/ТЕСТ.exe"
+                                  << "Тест";
     }
 
     void titleFromFileName()
@@ -82,7 +88,8 @@ private slots:
         QVERIFY(seen.okIsDefault);
         QVERIFY(seen.okIsEscape);
         const QPoint offCentre = seen.centre - QGuiApplication::primaryScreen()->geometry().center();
-        QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QString("%1,%2 off").arg(offCentre.x()).arg(offCentre.y())));
+        QVERIFY2(
+            offCentre.manhattanLength() <= 2, qPrintable(QString("%1,%2 off").arg(offCentre.x()).arg(offCentre.y())));
     }
 };
 

@@ -37,65 +37,70 @@ private slots:
         const QString head = "object Form: TTestForm\n  object Label1: TLabel\n";
         const QString tail = "  end\nend\n";
 
-        QTest::newRow("syntax") << head + "    Left = \n" + tail
-                                << "4:3: expected a value after '=', found 'end'";
-        QTest::newRow("unknown class") << head + "  end\n  object X: TFoo\n  end\nend\n" << "4:13: unknown class 'TFoo'";
-        QTest::newRow("unknown property") << head + "    Captoin = 'x'\n" + tail
-                                          << "3:5: unknown property 'Captoin' of TLabel 'Label1'";
+        QTest::newRow("syntax") << head + "    Left = \n" + tail << "4:3: expected a value after '=', found 'end'";
+        QTest::newRow("unknown class") << head + "  end\n  object X: TFoo\n  end\nend\n"
+                                       << "4:13: unknown class 'TFoo'";
+        QTest::newRow("unknown property")
+            << head + "    Captoin = 'x'\n" + tail << "3:5: unknown property 'Captoin' of TLabel 'Label1'";
         QTest::newRow("unknown part") << head + "    Font.Heigth = -11\n" + tail
                                       << "3:5: unknown property 'Font.Heigth' of TLabel 'Label1'";
         QTest::newRow("no parts") << head + "    Left.X = 1\n" + tail
                                   << "3:5: property 'Left' of TLabel 'Label1' has no parts";
-        QTest::newRow("a whole sub-object") << head + "    Font = 1\n" + tail
-                                            << "3:5: 'Font' of TLabel 'Label1' is set by its parts, as Font.Name";
+        QTest::newRow("a whole sub-object")
+            << head + "    Font = 1\n" + tail << "3:5: 'Font' of TLabel 'Label1' is set by its parts, as Font.Name";
         QTest::newRow("QObject's own") << head + "    objectName = 'x'\n" + tail
                                        << "3:5: unknown property 'objectName' of TLabel 'Label1'";
-        QTest::newRow("a field set on the form") << "object Form: TTestForm\n  Label1 = 1\n  object Label1: TLabel\n" + tail
-                                                 << "2:3: unknown property 'Label1' of TTestForm 'Form'";
-        QTest::newRow("string for integer") << head + "    Left = '8'\n" + tail
-                                            << "3:12: 'Left' of TLabel 'Label1' expects an integer, found a string";
+        QTest::newRow("a field set on the form") << "object Form: TTestForm\n  Label1 = 1\n  object Label1: TLabel\n"
+                + tail << "2:3: unknown property 'Label1' of TTestForm 'Form'";
+        QTest::newRow("string for integer")
+            << head + "    Left = '8'\n" + tail << "3:12: 'Left' of TLabel 'Label1' expects an integer, found a string";
         QTest::newRow("integer too large") << head + "    Left = 3000000000\n" + tail
                                            << "3:12: 3000000000 is out of range for 'Left' of TLabel 'Label1'";
-        QTest::newRow("not a boolean") << head + "    WordWrap = Yes\n" + tail
-                                       << "3:16: 'WordWrap' of TLabel 'Label1' expects True or False, found the identifier 'Yes'";
+        QTest::newRow("not a boolean") << head + "    WordWrap = Yes\n"
+                + tail << "3:16: 'WordWrap' of TLabel 'Label1' expects True or False, found the identifier 'Yes'";
         QTest::newRow("not a character set") << head + "    Font.Charset = RUSSIAN\n" + tail
-                                      << "3:20: 'Font.Charset' of TLabel 'Label1' expects one of ANSI_CHARSET, "
-                                         "DEFAULT_CHARSET, RUSSIAN_CHARSET, found the identifier 'RUSSIAN'";
-        QTest::newRow("unknown style in a set") << head + "    Font.Style = [fsBold, fsBlod]\n" + tail
-                                                << "3:27: 'Font.Style' of TLabel 'Label1' expects one of fsBold, fsItalic, "
-                                                   "fsUnderline, fsStrikeOut, found the identifier 'fsBlod'";
-        QTest::newRow("identifier for a set") << head + "    Font.Style = fsBold\n" + tail
-                                              << "3:18: 'Font.Style' of TLabel 'Label1' expects a set of TFontStyles, as "
-                                                 "[a, b], found the identifier 'fsBold'";
+                                             << "3:20: 'Font.Charset' of TLabel 'Label1' expects one of ANSI_CHARSET, "
+                                                "DEFAULT_CHARSET, RUSSIAN_CHARSET, found the identifier 'RUSSIAN'";
+        QTest::newRow("unknown style in a set")
+            << head + "    Font.Style = [fsBold, fsBlod]\n" + tail
+            << "3:27: 'Font.Style' of TLabel 'Label1' expects one of fsBold, fsItalic, "
+               "fsUnderline, fsStrikeOut, found the identifier 'fsBlod'";
+        QTest::newRow("identifier for a set")
+            << head + "    Font.Style = fsBold\n" + tail
+            << "3:18: 'Font.Style' of TLabel 'Label1' expects a set of TFontStyles, as "
+               "[a, b], found the identifier 'fsBold'";
         QTest::newRow("a number in a string list")
             << head + "  end\n  object R: TRadioGroup\n    Items.Strings = ('1' 2)\n" + tail
             << "5:26: 'Items.Strings' of TRadioGroup 'R' expects a list of strings, found the integer 2 in it";
         QTest::newRow("unpublished handler") << head + "  end\n  object B: TButton\n    OnClick = Nope\n" + tail
                                              << "5:15: TTestForm has no handler 'Nope' for OnClick of TButton 'B'";
-        QTest::newRow("handler of another shape") << head + "  end\n  object B: TButton\n    OnClick = TakesInt\n" + tail
-                                                  << "5:15: handler 'TakesInt' of TTestForm does not take what OnClick "
-                                                     "of TButton 'B' passes (QObject*)";
-        QTest::newRow("handler as a string") << head + "  end\n  object B: TButton\n    OnClick = 'ButtonClick'\n" + tail
-                                             << "5:15: OnClick of TButton 'B' expects the name of a handler, found a string";
+        QTest::newRow("handler of another shape")
+            << head + "  end\n  object B: TButton\n    OnClick = TakesInt\n" + tail
+            << "5:15: handler 'TakesInt' of TTestForm does not take what OnClick "
+               "of TButton 'B' passes (QObject*)";
+        QTest::newRow("handler as a string") << head + "  end\n  object B: TButton\n    OnClick = 'ButtonClick'\n"
+                + tail << "5:15: OnClick of TButton 'B' expects the name of a handler, found a string";
         QTest::newRow("duplicate name") << head + "  end\n  object Label1: TButton\n  end\nend\n"
                                         << "4:10: duplicate name 'Label1', first used at 2:10";
         QTest::newRow("the form's own name again") << head + "  end\n  object Form: TButton\n  end\nend\n"
                                                    << "4:10: duplicate name 'Form', first used at 1:8";
-        QTest::newRow("another form class") << "object Form: TForm2\nend\n"
-                                            << "1:14: the description is of class 'TForm2', but the form is a TTestForm";
-        QTest::newRow("a field without a component") << "object Form: TTestForm\nend\n"
-                                                     << "1:1: the field 'Label1' of TTestForm has no component in the description";
-        QTest::newRow("a field of another class") << "object Form: TTestForm\n  object Label1: TButton\n" + tail
-                                                  << "2:10: 'Label1' is a TButton, but the field 'Label1' of TTestForm needs a TLabel";
+        QTest::newRow("another form class")
+            << "object Form: TForm2\nend\n"
+            << "1:14: the description is of class 'TForm2', but the form is a TTestForm";
+        QTest::newRow("a field without a component")
+            << "object Form: TTestForm\nend\n"
+            << "1:1: the field 'Label1' of TTestForm has no component in the description";
+        QTest::newRow("a field of another class") << "object Form: TTestForm\n  object Label1: TButton\n"
+                + tail << "2:10: 'Label1' is a TButton, but the field 'Label1' of TTestForm needs a TLabel";
         QTest::newRow("unknown reference") << head + "    FocusControl = Nope\n" + tail
                                            << "3:20: unknown component 'Nope' for 'FocusControl' of TLabel 'Label1'";
-        QTest::newRow("a control inside a label") << head + "    object X: TButton\n    end\n" + tail
-                                                  << "3:5: TLabel 'Label1' cannot hold other controls";
-        QTest::newRow("item index beyond the items")
-            << head + "  end\n  object R: TRadioGroup\n    ItemIndex = 5\n    Items.Strings = ('1' '2' '3' '4' '5')\n" + tail
-            << "5:5: TRadioGroup 'R': ItemIndex 5 is out of range: the group has 5 items, so -1 to 4";
-        QTest::newRow("density of zero") << "object Form: TTestForm\n  PixelsPerInch = 0\n  object Label1: TLabel\n" + tail
-                                         << "2:3: TTestForm 'Form': PixelsPerInch must be positive";
+        QTest::newRow("a control inside a label")
+            << head + "    object X: TButton\n    end\n" + tail << "3:5: TLabel 'Label1' cannot hold other controls";
+        QTest::newRow("item index beyond the items") << head
+                + "  end\n  object R: TRadioGroup\n    ItemIndex = 5\n    Items.Strings = ('1' '2' '3' '4' '5')\n"
+                + tail << "5:5: TRadioGroup 'R': ItemIndex 5 is out of range: the group has 5 items, so -1 to 4";
+        QTest::newRow("density of zero") << "object Form: TTestForm\n  PixelsPerInch = 0\n  object Label1: TLabel\n"
+                + tail << "2:3: TTestForm 'Form': PixelsPerInch must be positive";
     }
 
     void brokenDescriptionStops()
@@ -147,7 +152,8 @@ private slots:
     OnClick = ButtonClick
   end
 end
-)", "test.form");
+)",
+            "test.form");
         QCOMPARE(form.objectName(), QString("Form"));
         QCOMPARE(form.Caption(), QString("It's Пример"));
         QCOMPARE(form.Widget()->font().pixelSize(), 16);

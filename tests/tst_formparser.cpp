@@ -10,10 +10,7 @@ form::ParseResult parse(const QByteArray& source)
     return form::parseForm(std::string_view(source.constData(), static_cast<std::size_t>(source.size())));
 }
 
-QByteArray withValue(const QByteArray& value)
-{
-    return "object A: B\n  V = " + value + "\nend\n";
-}
+QByteArray withValue(const QByteArray& value) { return "object A: B\n  V = " + value + "\nend\n"; }
 
 QByteArray nestedObjects(int levels)
 {
@@ -50,10 +47,10 @@ QString joined(const std::vector<std::string>& path)
     return parts.join(u'.');
 }
 
-#define QCOMPARE_POSITION(actual, expectedLine, expectedColumn) \
-    do { \
-        QCOMPARE((actual).line, expectedLine); \
-        QCOMPARE((actual).column, expectedColumn); \
+#define QCOMPARE_POSITION(actual, expectedLine, expectedColumn)                                                        \
+    do {                                                                                                               \
+        QCOMPARE((actual).line, expectedLine);                                                                         \
+        QCOMPARE((actual).column, expectedColumn);                                                                     \
     } while (false)
 
 } // namespace
@@ -75,25 +72,24 @@ private slots:
 
 void TestFormParser::readsTree()
 {
-    const QByteArray source =
-        "object Form1: TForm\n"                          // 1
-        "  Left = 10\n"                                  // 2
-        "  Caption = 'Привет'\n"                         // 3
-        "  Font.Height = -16\n"                          // 4
-        "  Font.Style = [fsBold, fsItalic]\n"            // 5
-        "  Color = clBtnFace\n"                          // 6
-        "  OnClick = Form1Click\n"                       // 7
-        "  object Panel1: TPanel\n"                      // 8
-        "    Items.Strings = ('Один' 'Два' Three)\n"     // 9
-        "    object Label1: TLabel\n"                    // 10
-        "      Caption = 'Ёж' + 'ик'\n"                  // 11
-        "    end\n"                                      // 12
-        "  end\n"                                        // 13
-        "  OBJECT Button1: TButton\n"                    // 14
-        "    Flags = []\n"                               // 15
-        "    Data = (1 (2 3) [a] 'x')\n"                 // 16
-        "  End\n"                                        // 17
-        "end\n";
+    const QByteArray source = "object Form1: TForm\n" // 1
+                              "  Left = 10\n" // 2
+                              "  Caption = 'Привет'\n" // 3
+                              "  Font.Height = -16\n" // 4
+                              "  Font.Style = [fsBold, fsItalic]\n" // 5
+                              "  Color = clBtnFace\n" // 6
+                              "  OnClick = Form1Click\n" // 7
+                              "  object Panel1: TPanel\n" // 8
+                              "    Items.Strings = ('Один' 'Два' Three)\n" // 9
+                              "    object Label1: TLabel\n" // 10
+                              "      Caption = 'Ёж' + 'ик'\n" // 11
+                              "    end\n" // 12
+                              "  end\n" // 13
+                              "  OBJECT Button1: TButton\n" // 14
+                              "    Flags = []\n" // 15
+                              "    Data = (1 (2 3) [a] 'x')\n" // 16
+                              "  End\n" // 17
+                              "end\n";
     const form::ParseResult result = parse(source);
     QCOMPARE(failure(result), QString());
     QVERIFY(result.root);
@@ -205,7 +201,9 @@ void TestFormParser::decodesStrings_data()
     QTest::newRow("only a quote") << QByteArray("''''") << QByteArray("'");
     QTest::newRow("character code alone") << QByteArray("#65") << QByteArray("A");
     QTest::newRow("leading zeros") << QByteArray("#0065") << QByteArray("A");
-    QTest::newRow("codes between runs") << QByteArray("'a'#1055'b'") << QByteArray("a\xD0\x9F" "b");
+    QTest::newRow("codes between runs") << QByteArray("'a'#1055'b'")
+                                        << QByteArray("a\xD0\x9F"
+                                                      "b");
     QTest::newRow("line break codes") << QByteArray("'one'#13#10'two'") << QByteArray("one\r\ntwo");
     QTest::newRow("code past the BMP") << QByteArray("#128512") << QByteArray("\xF0\x9F\x98\x80");
     QTest::newRow("highest code") << QByteArray("#1114111") << QByteArray("\xF4\x8F\xBF\xBF");
@@ -274,8 +272,7 @@ void TestFormParser::reportsFirstError_data()
     row("empty input", "", 1, 1, "expected 'object', found end of input");
     row("only whitespace", "  \n\t\n", 3, 1, "expected 'object', found end of input");
     row("property at top level", "Caption = 'x'\n", 1, 1, "expected 'object', found 'Caption'");
-    row("missing object name", "object : TForm\nend\n", 1, 8,
-        "expected an object name after 'object', found ':'");
+    row("missing object name", "object : TForm\nend\n", 1, 8, "expected an object name after 'object', found ':'");
     row("keyword as object name", "object end: TForm\nend\n", 1, 8,
         "expected an object name after 'object', found 'end'");
     row("missing colon", "object Form1 TForm\nend\n", 1, 14, "expected ':' after 'Form1', found 'TForm'");
@@ -331,11 +328,9 @@ void TestFormParser::reportsFirstError_data()
     // Lexical
     row("unterminated string", "object A: B\n  Caption = 'abc\nend\n", 2, 13, "unterminated string");
     row("unterminated at end of input", "object A: B\n  Caption = 'abc", 2, 13, "unterminated string");
-    row("unterminated after doubled quote", "object A: B\n  Caption = 'it''s\nend\n", 2, 13,
-        "unterminated string");
+    row("unterminated after doubled quote", "object A: B\n  Caption = 'it''s\nend\n", 2, 13, "unterminated string");
     row("unterminated second piece", "object A: B\n  Caption = 'a'#13'b\nend\n", 2, 19, "unterminated string");
-    row("carriage return ends a string", "object A: B\r\n  Caption = 'abc\r\nend\r\n", 2, 13,
-        "unterminated string");
+    row("carriage return ends a string", "object A: B\r\n  Caption = 'abc\r\nend\r\n", 2, 13, "unterminated string");
     row("hash without digits", "object A: B\n  Caption = 'a'#\nend\n", 2, 16, "expected a digit after '#'");
     row("character code zero", "object A: B\n  Caption = #0\nend\n", 2, 13, "invalid character code #0");
     row("surrogate code", "object A: B\n  Caption = 'a'#55296\nend\n", 2, 16, "invalid character code #55296");
@@ -367,8 +362,10 @@ void TestFormParser::reportsFirstError_data()
         "expected a property, 'object' or 'end' in object 'A', found ']'");
     row("tab is one column", "object A: B\n\tCaption\t=\t]\nend\n", 2, 12, "expected a value after '=', found ']'");
     row("windows line ends", "object A: B\r\n  Left = ]\r\nend\r\n", 2, 10, "expected a value after '=', found ']'");
-    row("byte order mark not counted", "\xEF\xBB\xBF" "object A: B\n  Left = ]\nend\n", 2, 10,
-        "expected a value after '=', found ']'");
+    row("byte order mark not counted",
+        "\xEF\xBB\xBF"
+        "object A: B\n  Left = ]\nend\n",
+        2, 10, "expected a value after '=', found ']'");
     row("first of two errors", "object A: B\n  Left = ]\n  Top = ]\nend\n", 2, 10,
         "expected a value after '=', found ']'");
     row("syntax error before a later lexical one", "object A: B\n  Left 1\n  Top = ;\nend\n", 2, 8,

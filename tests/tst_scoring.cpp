@@ -11,8 +11,8 @@
 class TestScoring : public QObject {
     Q_OBJECT
 
-    using Rows = QList<int>;     // each row's ItemIndex
-    using Flags = QList<bool>;   // each row's Enabled
+    using Rows = QList<int>; // each row's ItemIndex
+    using Flags = QList<bool>; // each row's Enabled
 
     static QList<TRadioGroup*> RowsOf(const TForm1& form)
     {
@@ -34,9 +34,9 @@ private slots:
     void run_data()
     {
         QTest::addColumn<QString>("steps");
-        QTest::addColumn<QList<int>>("scores");   // Score after each step
-        QTest::addColumn<QString>("behindBox");   // panel and rows while the end message is open
-        QTest::addColumn<QString>("panel");       // panel at the end
+        QTest::addColumn<QList<int>>("scores"); // Score after each step
+        QTest::addColumn<QString>("behindBox"); // panel and rows while the end message is open
+        QTest::addColumn<QString>("panel"); // panel at the end
         QTest::addColumn<Rows>("itemIndex");
         QTest::addColumn<Flags>("enabled");
 
@@ -45,34 +45,35 @@ private slots:
         const Flags ready{true, false, false, false};
         const QString open4 = " | on on on on";
 
-        QTest::newRow("all ones") << "1=1 2=1 3=1 4=1" << QList<int>{1, 2, 3, 4}
-                                  << "Вы пессимист" + open4 << "4" << Rows{0, 0, 0, 0} << finished;
-        QTest::newRow("all fives") << "1=5 2=5 3=5 4=5" << QList<int>{5, 10, 15, 20}
-                                   << "Вы оптимист" + open4 << "20" << Rows{4, 4, 4, 4} << finished;
-        QTest::newRow("9 is the top of the first band") << "1=1 2=1 3=2 4=5" << QList<int>{1, 2, 4, 9}
-                                                        << "Вы пессимист" + open4 << "9" << Rows{0, 0, 1, 4} << finished;
-        QTest::newRow("10 starts the second") << "1=1 2=1 3=3 4=5" << QList<int>{1, 2, 5, 10}
-                                              << "Вы реалист" + open4 << "10" << Rows{0, 0, 2, 4} << finished;
-        QTest::newRow("15 is its top") << "1=5 2=5 3=4 4=1" << QList<int>{5, 10, 14, 15}
-                                       << "Вы реалист" + open4 << "15" << Rows{4, 4, 3, 0} << finished;
-        QTest::newRow("16 starts the third") << "1=5 2=5 3=5 4=1" << QList<int>{5, 10, 15, 16}
-                                             << "Вы оптимист" + open4 << "16" << Rows{4, 4, 4, 0} << finished;
+        QTest::newRow("all ones") << "1=1 2=1 3=1 4=1" << QList<int>{1, 2, 3, 4} << "Вы пессимист" + open4 << "4"
+                                  << Rows{0, 0, 0, 0} << finished;
+        QTest::newRow("all fives") << "1=5 2=5 3=5 4=5" << QList<int>{5, 10, 15, 20} << "Вы оптимист" + open4 << "20"
+                                   << Rows{4, 4, 4, 4} << finished;
+        QTest::newRow("9 is the top of the first band")
+            << "1=1 2=1 3=2 4=5" << QList<int>{1, 2, 4, 9} << "Вы пессимист" + open4 << "9" << Rows{0, 0, 1, 4}
+            << finished;
+        QTest::newRow("10 starts the second") << "1=1 2=1 3=3 4=5" << QList<int>{1, 2, 5, 10} << "Вы реалист" + open4
+                                              << "10" << Rows{0, 0, 2, 4} << finished;
+        QTest::newRow("15 is its top") << "1=5 2=5 3=4 4=1" << QList<int>{5, 10, 14, 15} << "Вы реалист" + open4 << "15"
+                                       << Rows{4, 4, 3, 0} << finished;
+        QTest::newRow("16 starts the third") << "1=5 2=5 3=5 4=1" << QList<int>{5, 10, 15, 16} << "Вы оптимист" + open4
+                                             << "16" << Rows{4, 4, 4, 0} << finished;
         QTest::newRow("a changed middle answer replaces the old one")
-            << "1=3 2=2 2=4 3=3 4=3" << QList<int>{3, 5, 7, 10, 13} << "Вы реалист" + open4 << "13"
-            << Rows{2, 3, 2, 2} << finished;
+            << "1=3 2=2 2=4 3=3 4=3" << QList<int>{3, 5, 7, 10, 13} << "Вы реалист" + open4 << "13" << Rows{2, 3, 2, 2}
+            << finished;
         QTest::newRow("a changed first answer keeps the later ones")
             << "1=5 2=5 3=5 1=1 4=1" << QList<int>{5, 10, 15, 11, 12} << "Вы реалист" + open4 << "12"
             << Rows{0, 4, 4, 0} << finished;
         QTest::newRow("the chosen item chosen again counts once")
             << "1=3 1=3 2=2 2=2" << QList<int>{3, 3, 5, 5} << none << "" << Rows{2, 1, -1, -1}
             << Flags{true, true, true, false};
-        QTest::newRow("repeat in the middle of a run") << "1=3 2=4 3=1 R" << QList<int>{3, 7, 8, 0} << none << ""
-                                                       << Rows{-1, -1, -1, -1} << ready;
-        QTest::newRow("repeat before any choice") << "R" << QList<int>{0} << none << "" << Rows{-1, -1, -1, -1}
-                                                  << ready;
+        QTest::newRow("repeat in the middle of a run")
+            << "1=3 2=4 3=1 R" << QList<int>{3, 7, 8, 0} << none << "" << Rows{-1, -1, -1, -1} << ready;
+        QTest::newRow("repeat before any choice")
+            << "R" << QList<int>{0} << none << "" << Rows{-1, -1, -1, -1} << ready;
         QTest::newRow("repeat after a run, then the same answers")
-            << "1=2 2=4 3=3 4=5 R 1=2 2=4 3=3 4=5" << QList<int>{2, 6, 9, 14, 0, 2, 6, 9, 14}
-            << "Вы реалист" + open4 << "14" << Rows{1, 3, 2, 4} << finished;
+            << "1=2 2=4 3=3 4=5 R 1=2 2=4 3=3 4=5" << QList<int>{2, 6, 9, 14, 0, 2, 6, 9, 14} << "Вы реалист" + open4
+            << "14" << Rows{1, 3, 2, 4} << finished;
     }
 
     void run()

@@ -87,16 +87,18 @@ private slots:
         QTest::newRow("Label1") << "Label1" << QRect(48, 16, 369, 48)
                                 << "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..." << 19 << "biu"
                                 << QColor(0, 0, 0xFF);
-        QTest::newRow("Label2") << "Label2" << QRect(240, 96, 71, 20) << "Уверен" << 16 << "bi" << QColor(0xFF, 0, 0xFF);
-        QTest::newRow("Label3") << "Label3" << QRect(376, 96, 96, 20) << "Не уверен" << 16 << "bi" << QColor(0, 0, 0x80);
+        QTest::newRow("Label2") << "Label2" << QRect(240, 96, 71, 20) << "Уверен" << 16 << "bi"
+                                << QColor(0xFF, 0, 0xFF);
+        QTest::newRow("Label3") << "Label3" << QRect(376, 96, 96, 20) << "Не уверен" << 16 << "bi"
+                                << QColor(0, 0, 0x80);
         QTest::newRow("Label4") << "Label4" << QRect(0, 144, 174, 20) << "Наполовину пустая" << 16 << "bi" << red;
         QTest::newRow("Label5") << "Label5" << QRect(0, 192, 178, 20) << "Наполовину полная" << 16 << "bi" << red;
         QTest::newRow("Label6") << "Label6" << QRect(0, 240, 224, 20) << "Зависит от содержимого" << 16 << "bi" << red;
         QTest::newRow("Label7") << "Label7" << QRect(0, 288, 117, 20) << "Без разницы" << 16 << "bi" << red;
         QTest::newRow("Panel1") << "Panel1" << QRect(16, 328, 185, 41) << "" << 16 << "bi" << QColor(0, 0, 0xFF);
         for (int k = 0; k < 4; ++k) {
-            QTest::addRow("RadioGroup%d", k + 1) << QString("RadioGroup%1").arg(k + 1) << QRect(248, 136 + 48 * k, 225, 33)
-                                                 << "" << 11 << "" << text;
+            QTest::addRow("RadioGroup%d", k + 1)
+                << QString("RadioGroup%1").arg(k + 1) << QRect(248, 136 + 48 * k, 225, 33) << "" << 11 << "" << text;
         }
         QTest::newRow("BitBtn1") << "BitBtn1" << QRect(360, 344, 75, 25) << "&Выход" << 11 << "" << text;
         QTest::newRow("Button1") << "Button1" << QRect(240, 336, 75, 25) << "Поторить" << 11 << "" << text;
@@ -125,8 +127,8 @@ private slots:
         }
         if (const auto* label = qobject_cast<const QLabel*>(widget)) {
             QCOMPARE(label->text(), text);
-            const QSize needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width()))
-                                                   : label->sizeHint();
+            const QSize needed
+                = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width())) : label->sizeHint();
             QVERIFY2(needed.width() <= widget->width() && needed.height() <= widget->height(), "text is cut off");
         } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
             QCOMPARE(button->text(), text);
@@ -182,8 +184,8 @@ private slots:
 
         form->RadioGroup1->SetItemIndex(2);
         form->RadioGroup2->SetItemIndex(4);
-        const QList<QWidget*> expected{form->Button1->Widget(), item(form->RadioGroup1, 2),
-            item(form->RadioGroup2, 4), item(form->RadioGroup3, 0), form->BitBtn1->Widget()};
+        const QList<QWidget*> expected{form->Button1->Widget(), item(form->RadioGroup1, 2), item(form->RadioGroup2, 4),
+            item(form->RadioGroup3, 0), form->BitBtn1->Widget()};
         for (QWidget* next : expected) {
             key(Qt::Key_Tab);
             QCOMPARE(focus(), next);
@@ -284,14 +286,16 @@ private slots:
         // The same click as below, without a box, does reach the window.
         form->RadioGroup1->SetItemIndex(2);
         const QWidget* repeat = form->Button1->Widget();
-        QTest::mouseClick(window()->windowHandle(), Qt::LeftButton, {}, repeat->mapTo(window(), repeat->rect().center()));
+        QTest::mouseClick(
+            window()->windowHandle(), Qt::LeftButton, {}, repeat->mapTo(window(), repeat->rect().center()));
         QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
 
         ModalBox box(ModalBox::Close::Enter, [&] {
             // Input to the window behind the box must go nowhere. Only input
             // through the window system is blocked, as the user's is.
             QWindow* behind = window()->windowHandle();
-            for (const TControl* button : {static_cast<TControl*>(form->Button1), static_cast<TControl*>(form->BitBtn1)}) {
+            for (const TControl* button :
+                {static_cast<TControl*>(form->Button1), static_cast<TControl*>(form->BitBtn1)}) {
                 const QWidget* widget = button->Widget();
                 QTest::mouseClick(behind, Qt::LeftButton, {}, widget->mapTo(window(), widget->rect().center()));
             }
@@ -332,7 +336,8 @@ private slots:
     // Run once plain and once with QT_SCALE_FACTOR=2: the layout is in logical pixels.
     void scalesWithTheScreen()
     {
-        const qreal factor = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+        const qreal factor
+            = qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
         QCOMPARE(window()->devicePixelRatioF(), factor);
         const QPixmap picture = window()->grab();
         QCOMPARE(picture.size(), window()->size() * factor);

@@ -26,10 +26,10 @@ enum TColor : int {
     clFuchsia = 0xFF00FF,
     clAqua = 0xFFFF00,
     clWhite = 0xFFFFFF,
-    clWindow = -16777211,     // 0xFF000005
+    clWindow = -16777211, // 0xFF000005
     clWindowText = -16777208, // 0xFF000008
-    clBtnFace = -16777201,    // 0xFF00000F
-    clBtnText = -16777198,    // 0xFF000012
+    clBtnFace = -16777201, // 0xFF00000F
+    clBtnText = -16777198, // 0xFF000012
 };
 Q_ENUM_NS(TColor)
 

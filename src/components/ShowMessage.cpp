@@ -29,8 +29,8 @@ protected:
 
 void ShowMessage(const QString& text)
 {
-    QWidget* owner = Application && Application->MainForm() ? Application->MainForm()->Widget()
-                                                            : QApplication::activeWindow();
+    QWidget* owner
+        = Application && Application->MainForm() ? Application->MainForm()->Widget() : QApplication::activeWindow();
     ScreenCentredMessageBox box(owner);
     box.setWindowTitle(Application ? Application->Title() : QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);

@@ -47,10 +47,7 @@ QString TApplication::TitleFromFileName(const QString& path)
     return name.left(1) + name.mid(1).toLower();
 }
 
-void TApplication::Initialize()
-{
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
-}
+void TApplication::Initialize() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON"))); }
 
 void TApplication::AddForm(TForm* form)
 {

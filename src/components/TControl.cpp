@@ -113,8 +113,7 @@ void TControl::ApplyPalette()
     QPalette palette;
     if (!m_parentFont) {
         const QColor text = m_font.ToQColor();
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        {
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
             palette.setColor(QPalette::Active, role, text);
             palette.setColor(QPalette::Inactive, role, text);
         }

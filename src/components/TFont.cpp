@@ -40,8 +40,8 @@ void TFont::SetCharset(TFontCharset charset) { Update(m_charset, charset); }
 
 void TFont::Assign(const TFont& other)
 {
-    if (m_name == other.m_name && m_height == other.m_height && m_color == other.m_color
-        && m_style == other.m_style && m_charset == other.m_charset)
+    if (m_name == other.m_name && m_height == other.m_height && m_color == other.m_color && m_style == other.m_style
+        && m_charset == other.m_charset)
         return;
     m_name = other.m_name;
     m_height = other.m_height;

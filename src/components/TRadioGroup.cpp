@@ -124,15 +124,9 @@ void TRadioGroup::UpdateTabStops()
         m_buttons[i]->setFocusPolicy(i == current ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-QList<QWidget*> TRadioGroup::TabWidgets() const
-{
-    return {m_buttons.cbegin(), m_buttons.cend()};
-}
+QList<QWidget*> TRadioGroup::TabWidgets() const { return {m_buttons.cbegin(), m_buttons.cend()}; }
 
-QWidget* TRadioGroup::InitialFocus() const
-{
-    return m_itemIndex >= 0 ? m_buttons[m_itemIndex] : nullptr;
-}
+QWidget* TRadioGroup::InitialFocus() const { return m_itemIndex >= 0 ? m_buttons[m_itemIndex] : nullptr; }
 
 void TRadioGroup::Loaded()
 {

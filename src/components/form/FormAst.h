@@ -17,11 +17,11 @@ struct Position {
 };
 
 enum class ValueKind {
-    Integer,    // 42, -16, $FF
-    String,     // 'text', 'it''s', 'a'#1055'b', 'long ' + 'text'
+    Integer, // 42, -16, $FF
+    String, // 'text', 'it''s', 'a'#1055'b', 'long ' + 'text'
     Identifier, // clBlue, True, RadioGroup1Click
-    Set,        // [fsBold, fsItalic]; items are identifiers
-    List,       // ('1' '2' '3'); items are values
+    Set, // [fsBold, fsItalic]; items are identifiers
+    List, // ('1' '2' '3'); items are values
 };
 
 struct Value {
@@ -34,14 +34,14 @@ struct Value {
 
 struct Property {
     std::vector<std::string> path; // Font.Height -> {"Font", "Height"}
-    Position position;             // of the first name of the path
+    Position position; // of the first name of the path
     Value value;
 };
 
 struct Object {
     std::string name;
     std::string className;
-    Position position;      // of the keyword 'object'
+    Position position; // of the keyword 'object'
     Position namePosition;
     Position classPosition;
     std::vector<Property> properties;

@@ -113,10 +113,7 @@ Lexer::Lexer(std::string_view utf8Source)
         offset_ = 3;
 }
 
-char Lexer::peek(std::size_t ahead) const
-{
-    return offset_ + ahead < source_.size() ? source_[offset_ + ahead] : '\0';
-}
+char Lexer::peek(std::size_t ahead) const { return offset_ + ahead < source_.size() ? source_[offset_ + ahead] : '\0'; }
 
 void Lexer::step()
 {
@@ -277,10 +274,11 @@ std::variant<Token, ParseError> Lexer::string()
                     code = code * 10 + static_cast<char32_t>(peek() - '0');
             }
             if (isIdentifierChar(peek()))
-                return errorAt(position_,
-                               "unexpected character '" + std::string(1, peek()) + "' after a character code");
+                return errorAt(
+                    position_, "unexpected character '" + std::string(1, peek()) + "' after a character code");
             if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-                return errorAt(hash, "invalid character code #" + std::string(source_.substr(digits, offset_ - digits)));
+                return errorAt(
+                    hash, "invalid character code #" + std::string(source_.substr(digits, offset_ - digits)));
             appendUtf8(token.text, code);
         } else {
             break;
@@ -301,8 +299,7 @@ std::variant<Token, ParseError> Lexer::unexpectedCharacter()
 std::string describe(const Token& token)
 {
     switch (token.kind) {
-    case TokenKind::End:
-        return "end of input";
+    case TokenKind::End: return "end of input";
     case TokenKind::String: {
         // A whole paragraph of text would drown the message.
         constexpr int shown = 30;
@@ -319,8 +316,7 @@ std::string describe(const Token& token)
             text += "...";
         return text;
     }
-    default:
-        return "'" + std::string(token.spelling) + "'";
+    default: return "'" + std::string(token.spelling) + "'";
     }
 }
 

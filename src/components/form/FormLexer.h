@@ -31,7 +31,7 @@ struct Token {
     TokenKind kind = TokenKind::End;
     Position position;
     std::string_view spelling; // as written, for messages; empty at the end of input
-    std::string text;          // String: the decoded UTF-8 text
+    std::string text; // String: the decoded UTF-8 text
     // Integer: the value without its sign. It may reach 2^63 so that a
     // leading '-' can still spell the most negative int64; the parser
     // rejects that magnitude when there is no '-'.

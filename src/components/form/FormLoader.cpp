@@ -16,12 +16,8 @@
 namespace form {
 
 LoadError::LoadError(const QString& file_, Position position_, const QString& message_)
-    : std::runtime_error(QStringLiteral("%1:%2:%3: %4")
-                             .arg(file_)
-                             .arg(position_.line)
-                             .arg(position_.column)
-                             .arg(message_)
-                             .toStdString())
+    : std::runtime_error(
+        QStringLiteral("%1:%2:%3: %4").arg(file_).arg(position_.line).arg(position_.column).arg(message_).toStdString())
     , file(file_)
     , position(position_)
     , message(message_)
@@ -216,15 +212,17 @@ private:
         if (!meta->isWritable()) {
             if (meta->metaType().flags().testFlag(QMetaType::PointerToQObject)) {
                 Fail(property.position,
-                    QStringLiteral("%1 of %2 is set by its parts, as %3.Name").arg(Quoted(path), Describe(control), path));
+                    QStringLiteral("%1 of %2 is set by its parts, as %3.Name")
+                        .arg(Quoted(path), Describe(control), path));
             }
-            Fail(property.position, QStringLiteral("property %1 of %2 is read-only").arg(Quoted(path), Describe(control)));
+            Fail(property.position,
+                QStringLiteral("property %1 of %2 is read-only").arg(Quoted(path), Describe(control)));
         }
         Assign(target, *meta, path, control, property.value);
     }
 
-    void BindEvent(QObject* sender, const QMetaMethod& signal, const QString& path, const TControl* control,
-        const Value& value)
+    void BindEvent(
+        QObject* sender, const QMetaMethod& signal, const QString& path, const TControl* control, const Value& value)
     {
         const QString owner = path + QStringLiteral(" of ") + Describe(control);
         if (value.kind != ValueKind::Identifier) {
@@ -265,8 +263,8 @@ private:
         return method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public;
     }
 
-    void Assign(QObject* target, const QMetaProperty& meta, const QString& path, const TControl* control,
-        const Value& value)
+    void Assign(
+        QObject* target, const QMetaProperty& meta, const QString& path, const TControl* control, const Value& value)
     {
         const QString owner = Quoted(path) + QStringLiteral(" of ") + Describe(control);
         const auto expected = [&](const QString& what) {
@@ -304,7 +302,8 @@ private:
                 for (const Value& item : value.items) {
                     if (item.kind != ValueKind::String) {
                         Fail(item.position,
-                            QStringLiteral("%1 expects a list of strings, found %2 in it").arg(owner, DescribeValue(item)));
+                            QStringLiteral("%1 expects a list of strings, found %2 in it")
+                                .arg(owner, DescribeValue(item)));
                     }
                     strings.append(FromUtf8(item.text));
                 }
@@ -340,7 +339,8 @@ private:
         if (enumeration.isFlag()) {
             if (value.kind != ValueKind::Set) {
                 Fail(value.position,
-                    QStringLiteral("%1 expects a set of %2, as [a, b], found %3").arg(owner, typeName, DescribeValue(value)));
+                    QStringLiteral("%1 expects a set of %2, as [a, b], found %3")
+                        .arg(owner, typeName, DescribeValue(value)));
             }
             for (const Value& item : value.items)
                 number |= keyValue(item);
@@ -415,8 +415,8 @@ private:
         for (int i = TForm::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
             const QMetaMethod method = metaObject->method(i);
             if (IsHandler(method) && !m_boundHandlers.contains(i)) {
-                std::fprintf(stderr, "%s: warning: handler '%s' of %s is bound to no event\n",
-                    qPrintable(m_file), method.name().constData(), metaObject->className());
+                std::fprintf(stderr, "%s: warning: handler '%s' of %s is bound to no event\n", qPrintable(m_file),
+                    method.name().constData(), metaObject->className());
             }
         }
     }
@@ -450,7 +450,8 @@ void LoadForm(TForm& form, const QString& resourcePath, const QString& displayNa
 {
     QFile file(resourcePath);
     if (!file.open(QIODevice::ReadOnly))
-        throw LoadError(displayName, Position{1, 1}, QStringLiteral("cannot read the form description: ") + file.errorString());
+        throw LoadError(
+            displayName, Position{1, 1}, QStringLiteral("cannot read the form description: ") + file.errorString());
     LoadFormText(form, file.readAll(), displayName, registry);
 }
 

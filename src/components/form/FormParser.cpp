@@ -44,12 +44,9 @@ bool startsValue(const Token& token)
     case TokenKind::LeftBracket:
     case TokenKind::LeftParen:
     case TokenKind::Plus:
-    case TokenKind::Minus:
-        return true;
-    case TokenKind::Identifier:
-        return isName(token);
-    default:
-        return false;
+    case TokenKind::Minus: return true;
+    case TokenKind::Identifier: return isName(token);
+    default: return false;
     }
 }
 
@@ -148,8 +145,9 @@ private:
         if (current_.kind == TokenKind::End)
             return expected("'end' to close object " + quoted(object.name));
         if (isName(current_))
-            return fail(current_.position, "property " + quoted(current_.spelling)
-                                               + " must come before the child objects of " + quoted(object.name));
+            return fail(current_.position,
+                "property " + quoted(current_.spelling) + " must come before the child objects of "
+                    + quoted(object.name));
         if (object.children.empty())
             return expected("a property, 'object' or 'end' in object " + quoted(object.name));
         return expected("'object' or 'end' in object " + quoted(object.name));
@@ -189,14 +187,10 @@ private:
         switch (current_.kind) {
         case TokenKind::Plus:
         case TokenKind::Minus:
-        case TokenKind::Integer:
-            return parseSignedInteger(value);
-        case TokenKind::String:
-            return parseString(value);
-        case TokenKind::LeftBracket:
-            return parseSet(value);
-        case TokenKind::LeftParen:
-            return parseList(value, depth);
+        case TokenKind::Integer: return parseSignedInteger(value);
+        case TokenKind::String: return parseString(value);
+        case TokenKind::LeftBracket: return parseSet(value);
+        case TokenKind::LeftParen: return parseList(value, depth);
         default:
             value.kind = ValueKind::Identifier;
             value.text = std::string(current_.spelling);
@@ -289,10 +283,7 @@ private:
         return advance();
     }
 
-    static std::string tooDeep()
-    {
-        return "nested more than " + std::to_string(maxNestingDepth) + " levels deep";
-    }
+    static std::string tooDeep() { return "nested more than " + std::to_string(maxNestingDepth) + " levels deep"; }
 
     Lexer lexer_;
     Token current_;
@@ -301,9 +292,6 @@ private:
 
 } // namespace
 
-ParseResult parseForm(std::string_view utf8Source)
-{
-    return Parser(utf8Source).run();
-}
+ParseResult parseForm(std::string_view utf8Source) { return Parser(utf8Source).run(); }
 
 } // namespace form

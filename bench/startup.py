@@ -68,6 +68,41 @@ def start_xvfb():
     return server, ":" + number.decode().strip()
 
 
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={folder}</listen>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+def start_bus(folder):
+    """A private session bus that starts no services, as a desktop has one.
+
+    Without any bus, each start of a Qt program would launch a bus of its own."""
+    if not shutil.which("dbus-daemon"):
+        return None, "disabled:"
+    config = os.path.join(folder, "bus.conf")
+    with open(config, "w") as out:
+        out.write(BUS_CONFIG.format(folder=folder))
+    bus = subprocess.Popen(["dbus-daemon", f"--config-file={config}", "--nofork", "--nopidfile", "--print-address=1"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    if not select.select([bus.stdout], [], [], 10)[0]:
+        stop(bus)
+        raise BenchError("dbus-daemon did not start")
+    address = bus.stdout.readline().decode().strip()
+    if not address:
+        stop(bus)
+        raise BenchError("dbus-daemon did not start")
+    return bus, address
+
+
 def stop(process, timeout=5):
     if process.poll() is None:
         process.terminate()
@@ -84,6 +119,18 @@ def peak_rss_kib(pid):
             if line.startswith("VmHWM:"):
                 return int(line.split()[1])
     raise BenchError(f"no VmHWM for process {pid}")
+
+
+def cpu_ms(pid):
+    """CPU time of the process's threads so far: less disturbed by other load than the elapsed time."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass  # a thread that just ended
+    return total / 1e6
 
 
 def write_png(path, width, height, bgrx):
@@ -321,11 +368,13 @@ def main():
     runtime = os.path.join(private, "runtime")
     os.mkdir(runtime, 0o700)
     server, display_name = start_xvfb()
+    bus = None
     logs = {}
     try:
+        bus, bus_address = start_bus(runtime)
         # The same small environment for both: nothing of the caller's Qt settings.
         env = {"DISPLAY": display_name, "PATH": "/usr/bin:/bin", "HOME": private,
-               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8"}
+               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8", "DBUS_SESSION_BUS_ADDRESS": bus_address}
         screen = Screen(display_name)
         logs = {key: open(os.path.join(out_dir, f"{key}.log"), "w+") for key in programs}
 
@@ -338,8 +387,9 @@ def main():
                     return result
                 elapsed = run.wait_picture(expected, time.monotonic() + PAINT_TIMEOUT)
                 rss = peak_rss_kib(run.process.pid)
+                cpu = cpu_ms(run.process.pid)
                 run.finish()
-                return elapsed, rss
+                return elapsed, rss, cpu
             except BenchError as problem:
                 stop(run.process)
                 raise BenchError(f"{programs[key]}: {problem}") from None
@@ -357,12 +407,14 @@ def main():
 
         times = {key: [] for key in programs}
         rss = {key: [] for key in programs}
+        cpu = {key: [] for key in programs}
         for i in range(args.runs):
             # Alternate which one goes first, so that neither always follows the other.
             for key in (programs if i % 2 == 0 else reversed(list(programs))):
-                elapsed, peak = launch(key, settled[key])
+                elapsed, peak, used = launch(key, settled[key])
                 times[key].append(elapsed / 1e6)
                 rss[key].append(peak / 1024)
+                cpu[key].append(used)
 
         instructions = None
         if args.callgrind_runs > 0 and shutil.which("valgrind"):
@@ -388,6 +440,8 @@ def main():
     finally:
         for log in logs.values():
             log.close()
+        if bus is not None:
+            stop(bus)
         stop(server)
         shutil.rmtree(private, ignore_errors=True)
 
@@ -395,18 +449,21 @@ def main():
         "display": "Xvfb 1280x1024x24",
         "runs": args.runs,
         "warmups": args.warmups,
+        "session_bus": "private" if bus else "none",
         "detection": "damage events" if screen.has_damage else f"polling every {POLL_INTERVAL * 1000:g} ms",
         "pictures_identical": identical,
         "binaries": programs,
         "time_ms": {key: summary(values) for key, values in times.items()},
         "peak_rss_mib": {key: summary(values) for key, values in rss.items()},
-        "samples": {"time_ms": times, "peak_rss_mib": rss},
+        "cpu_ms": {key: summary(values) for key, values in cpu.items()},
+        "samples": {"time_ms": times, "peak_rss_mib": rss, "cpu_ms": cpu},
     }
     ratio = {
         "time_median": result["time_ms"]["program"]["median"] / result["time_ms"]["reference"]["median"],
         "time_p90": result["time_ms"]["program"]["p90"] / result["time_ms"]["reference"]["p90"],
         "rss_median": result["peak_rss_mib"]["program"]["median"] / result["peak_rss_mib"]["reference"]["median"],
         "rss_p90": result["peak_rss_mib"]["program"]["p90"] / result["peak_rss_mib"]["reference"]["p90"],
+        "cpu_median": result["cpu_ms"]["program"]["median"] / result["cpu_ms"]["reference"]["median"],
     }
     if instructions:
         result["instructions"] = {key: {"median": statistics.median(v), "runs": v} for key, v in instructions.items()}
@@ -419,20 +476,21 @@ def main():
         json.dump(result, out, indent=2)
         out.write("\n")
 
-    t, m = result["time_ms"], result["peak_rss_mib"]
+    t, m, c = result["time_ms"], result["peak_rss_mib"], result["cpu_ms"]
     rows = [
         ("time to paint, median (ms)", t["program"]["median"], t["reference"]["median"], ratio["time_median"]),
         ("time to paint, p90 (ms)", t["program"]["p90"], t["reference"]["p90"], ratio["time_p90"]),
         ("peak RSS, median (MiB)", m["program"]["median"], m["reference"]["median"], ratio["rss_median"]),
         ("peak RSS, p90 (MiB)", m["program"]["p90"], m["reference"]["p90"], ratio["rss_p90"]),
+        ("CPU time to paint, median (ms)", c["program"]["median"], c["reference"]["median"], ratio["cpu_median"]),
     ]
     print(f"{args.runs} runs each after {args.warmups} warm-ups, {result['detection']}")
-    print(f"{'':28} {'program':>10} {'reference':>10} {'ratio':>7}")
+    print(f"{'':30} {'program':>10} {'reference':>10} {'ratio':>7}")
     for name, a, b, r in rows:
-        print(f"{name:28} {a:10.1f} {b:10.1f} {r:7.2f}")
+        print(f"{name:30} {a:10.1f} {b:10.1f} {r:7.2f}")
     if instructions:
         i = result["instructions"]
-        print(f"{'instructions (millions)':28} {i['program']['median'] / 1e6:10.1f} "
+        print(f"{'instructions (millions)':30} {i['program']['median'] / 1e6:10.1f} "
               f"{i['reference']['median'] / 1e6:10.1f} {ratio['instructions']:7.2f}")
     if not identical:
         print("note: the two windows' settled pictures differ (see the PNGs next to the JSON)")

@@ -14,7 +14,9 @@ TControl::TControl(QWidget* widget, QObject* owner)
     m_widget->installEventFilter(this);
     connect(&m_font, &TFont::Changed, this, [this] {
         m_parentFont = false;
-        ApplyFont();
+        // A description sets a font one part at a time; resolve it once, when loaded.
+        if (!m_loading)
+            ApplyFont();
     });
 }
 
@@ -130,6 +132,7 @@ void TControl::ApplyPalette()
 void TControl::Loaded()
 {
     m_loading = false;
+    ApplyFont();
     ArrangeTabOrder();
 }
 

@@ -45,8 +45,8 @@ void Colour(QWidget* widget, const QColor& text, bool fillFace)
     widget->setAutoFillBackground(fillFace);
 }
 
-QLabel* Label(QWidget* parent, const QString& text, QRect bounds, const QFont& font, const QColor& colour,
-    bool wordWrap = false)
+QLabel* Label(
+    QWidget* parent, const QString& text, QRect bounds, const QFont& font, const QColor& colour, bool wordWrap = false)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);

@@ -16,11 +16,11 @@ import shutil
 import signal
 import statistics
 import subprocess
+import struct
 import sys
 import tempfile
 import time
 import zlib
-import struct
 
 from Xlib import X, display, error
 from Xlib.protocol import event as xevent
@@ -331,9 +331,8 @@ def callgrind_count(screen, binary, env, expected, out_file, log):
     try:
         launch.wait_picture(expected, time.monotonic() + 300)
         launch.finish(timeout=120)
-    except BenchError:
-        stop(launch.process)
-        raise
+    finally:
+        stop(launch.process)  # nothing to do once it has ended
     with open(out_file) as data:
         for line in data:
             if line.startswith(("summary:", "totals:")):
@@ -391,8 +390,9 @@ def main():
                 run.finish()
                 return elapsed, rss, cpu
             except BenchError as problem:
-                stop(run.process)
                 raise BenchError(f"{programs[key]}: {problem}") from None
+            finally:
+                stop(run.process)  # nothing to do once it has ended
 
         settled = {}
         for key in programs:

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 #include <filesystem>
@@ -47,7 +48,11 @@ QString TApplication::TitleFromFileName(const QString& path)
     return name.left(1) + name.mid(1).toLower();
 }
 
-void TApplication::Initialize() { QApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON"))); }
+void TApplication::Initialize()
+{
+    // Naming the format spares loading the MIME database to guess it.
+    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "XPM")));
+}
 
 void TApplication::AddForm(TForm* form)
 {

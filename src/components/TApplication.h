@@ -25,7 +25,7 @@ public:
     QString Title() const { return m_title; }
     static QString TitleFromFileName(const QString& path);
 
-    // Loads the program's icon (the resource ":/MAINICON") for all its windows.
+    // Loads the program's icon, the XPM image in the resource ":/MAINICON", for all its windows.
     void Initialize();
 
     // Creates a form owned by the application; the first becomes the main

@@ -54,7 +54,8 @@ void TFont::Assign(const TFont& other)
 QFont TFont::ToQFont() const
 {
     RegisterFontSubstitutes();
-    QFont font(m_name);
+    // Asking for the substitute directly spares a fallback search over every installed font.
+    QFont font(QFont::substitute(m_name));
     font.setBold(m_style.testFlag(Graphics::fsBold));
     font.setItalic(m_style.testFlag(Graphics::fsItalic));
     font.setUnderline(m_style.testFlag(Graphics::fsUnderline));

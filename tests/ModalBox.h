@@ -20,7 +20,7 @@ public:
         QString title;
         QString text;
         QStringList buttons;
-        bool hasIcon = false;
+        bool hasIcon = false; // on the box or on its button
         bool okIsDefault = false;
         bool okIsEscape = false;
         QPoint centre;
@@ -53,6 +53,7 @@ private:
             m_seen.buttons.append(button->text());
         m_seen.hasIcon = box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull();
         QAbstractButton* ok = box->button(QMessageBox::Ok);
+        m_seen.hasIcon = m_seen.hasIcon || (ok && !ok->icon().isNull());
         m_seen.okIsDefault = ok && box->defaultButton() == ok;
         m_seen.okIsEscape = ok && box->escapeButton() == ok;
         m_seen.centre = box->frameGeometry().center();

@@ -35,8 +35,11 @@ void ShowMessage(const QString& text)
     box.setWindowTitle(Application ? Application->Title() : QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
+    // Assistive technology names the box by its title; the text is what it is about.
+    box.setAccessibleDescription(text);
     box.setIcon(QMessageBox::NoIcon);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
+    ok->setIcon(QIcon()); // a plain box: no glyph on its button either
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);

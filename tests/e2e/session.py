@@ -13,6 +13,7 @@ import subprocess
 import tempfile
 import time
 import unittest
+import warnings
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -120,17 +121,18 @@ class Session:
         # libatspi finds the buses through these, so set them before import.
         os.environ["DISPLAY"] = self.display
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
-        import pyatspi
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", ImportWarning)
+            import pyatspi
         pyatspi.setTimeout(2000, 5000)
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
-        xvfb = _spawn(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-             f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL,
-            stderr=open(os.path.join(self.tmp, "xvfb.log"), "w"))
-        self.processes.append(xvfb)
+        with open(os.path.join(self.tmp, "xvfb.log"), "w") as log:
+            self.processes.append(_spawn(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
+                 f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log))
         os.close(write_fd)
         # Xvfb picks a free display itself and reports it once it accepts clients.
         number = b""
@@ -153,22 +155,23 @@ class Session:
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
         self.processes.append(dbus)
         address = dbus.stdout.readline().decode().strip()
+        dbus.stdout.close()
         if not address:
             raise RuntimeError("dbus-daemon did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_atspi(self):
-        log = open(os.path.join(self.tmp, "atspi.log"), "w")
-        self.processes.append(_spawn(
-            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-            env=self.env, stdout=log, stderr=log))
-        # The launcher publishes the accessibility bus on the root window.
-        root = self.x.screen().root
-        wait_for(lambda: root.get_full_property(self._atom("AT_SPI_BUS"), 0),
-                 10, what="the AT-SPI bus")
-        self.processes.append(_spawn(
-            ["/usr/libexec/at-spi2-registryd"],
-            env=self.env, stdout=log, stderr=log))
+        with open(os.path.join(self.tmp, "atspi.log"), "w") as log:
+            self.processes.append(_spawn(
+                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                env=self.env, stdout=log, stderr=log))
+            # The launcher publishes the accessibility bus on the root window.
+            root = self.x.screen().root
+            wait_for(lambda: root.get_full_property(self._atom("AT_SPI_BUS"), 0),
+                     10, what="the AT-SPI bus")
+            self.processes.append(_spawn(
+                ["/usr/libexec/at-spi2-registryd"],
+                env=self.env, stdout=log, stderr=log))
 
     def stop(self):
         if self.x is not None:
@@ -199,8 +202,15 @@ class Session:
         with BadWindow and leaves the key held down."""
         self.xdotool("key", "--delay", "30", *keys)
 
+    def move_pointer(self, x, y):
+        # --sync waits for a motion that never comes if the pointer is there.
+        here = self.x.screen().root.query_pointer()
+        if (here.root_x, here.root_y) != (x, y):
+            self.xdotool("mousemove", "--sync", x, y)
+
     def click_at(self, x, y):
-        self.xdotool("mousemove", "--sync", x, y, "click", "1")
+        self.move_pointer(x, y)
+        self.xdotool("click", "1")
 
     # X windows
 
@@ -302,10 +312,10 @@ class App:
         env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                    QT_QPA_PLATFORM="xcb")
         with open(self.log_path, "w") as log:
-            self.process = _spawn([PROGRAM, *args], env=env,
-                                            stdout=log, stderr=log,
-                                            stdin=subprocess.DEVNULL)
+            self.process = _spawn([PROGRAM, *args], env=env, stdout=log,
+                                  stderr=log, stdin=subprocess.DEVNULL)
         self.pid = self.process.pid
+        self._nodes = {}
         try:
             self.wid = wait_for(self._main_window, 10, what="the program's window")
             self.app = wait_for(self._find_app, 10, what="the program on AT-SPI")
@@ -384,36 +394,64 @@ class App:
     def has(node, state):
         return node.getState().contains(state)
 
+    def actions(self, node):
+        """{action name: key binding}"""
+        action = self.pyatspi.Atspi.Action
+        with warnings.catch_warnings():
+            # Flagged deprecated, but this libatspi has nothing in its place.
+            warnings.simplefilter("ignore", DeprecationWarning)
+            return {action.get_action_name(node, i): action.get_key_binding(node, i)
+                    for i in range(action.get_n_actions(node))}
+
+    # The widgets live as long as the window: look each up once.
+
+    def _once(self, key, lookup):
+        if key not in self._nodes:
+            self._nodes[key] = lookup()
+        return self._nodes[key]
+
     def row(self, k):
-        return self.need(self.window, "panel", STATEMENTS[k - 1])
+        return self._once(("row", k), lambda: self.need(
+            self.window, "panel", STATEMENTS[k - 1]))
 
     def items(self, k):
-        return self.find_all(self.row(k), "radio button", depth=2)
+        """The row's radio buttons as [(rating, node)]."""
+        return self._once(("items", k), lambda: [
+            (int(node.name), node)
+            for node in self.find_all(self.row(k), "radio button", depth=1)])
 
     def button(self, caption):
-        return self.need(self.window, "push button", caption)
+        return self._once(("button", caption), lambda: self.need(
+            self.window, "push button", caption))
+
+    def panel_label(self):
+        """The label inside the result panel."""
+        def lookup():
+            labels = [node for node in self.find_all(self.window, "label")
+                      if _inside(self.extents(node), PANEL_RECT)]
+            if len(labels) != 1:
+                raise AssertionError(f"expected one label in the result panel, got "
+                                     f"{[node.name for node in labels]}")
+            return labels[0]
+        return self._once("panel", lookup)
 
     def panel_text(self):
-        """The text of the label inside the result panel."""
-        labels = [node for node in self.find_all(self.window, "label")
-                  if _inside(self.extents(node), PANEL_RECT)]
-        if len(labels) != 1:
-            raise AssertionError(f"expected one label in the result panel, got "
-                                 f"{[node.name for node in labels]}")
-        return labels[0].name
+        return self.panel_label().name
 
     def extents(self, node):
         """Node's rectangle relative to the window's client area."""
-        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        box = node.get_extents(self.pyatspi.DESKTOP_COORDS)
         wx, wy, _, _ = self.s.geometry(self.wid)
         return (box.x - wx, box.y - wy, box.width, box.height)
 
     def state(self):
         """Each row as (enabled, checked rating or None), plus the panel text."""
+        if not self.running():
+            raise AssertionError(f"the program ended with {self.process.returncode}")
         rows = []
         for k in range(1, 5):
             row = self.row(k)
-            checked = [int(item.name) for item in self.items(k)
+            checked = [rating for rating, item in self.items(k)
                        if self.has(item, self.pyatspi.STATE_CHECKED)]
             rows.append((self.has(row, self.pyatspi.STATE_ENABLED),
                          checked[0] if len(checked) == 1 else tuple(checked) or None))
@@ -426,9 +464,9 @@ class App:
             if self.has(self.button(caption), focused):
                 return (caption, None)
         for k in range(1, 5):
-            for item in self.items(k):
+            for rating, item in self.items(k):
                 if self.has(item, focused):
-                    return (k, item.name)
+                    return (k, str(rating))
         return None
 
     # the message box
@@ -473,10 +511,12 @@ class App:
         self.click((x, y, w, h))
 
     def click_node(self, node):
-        box = node.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        box = node.get_extents(self.pyatspi.DESKTOP_COORDS)
         self.s.click_at(box.x + box.width // 2, box.y + box.height // 2)
 
     def key(self, *keys):
+        """Keys to the main window, which first gets the X focus."""
+        self.focus()
         self.s.key(*keys)
 
     def screenshot(self, name, with_box=False):
@@ -512,12 +552,13 @@ def session():
 class AppCase(unittest.TestCase):
     """Starts the program for each test and makes sure it is gone after."""
 
-    args = ()
     START = ([(True, None), (False, None), (False, None), (False, None)], "")
+    start_each_test = True
 
     def setUp(self):
         self.s = session()
-        self.app = self.start(self.args)
+        if self.start_each_test:
+            self.start()
 
     def start(self, args=()):
         app = self.s.launch(args)
@@ -537,8 +578,8 @@ class AppCase(unittest.TestCase):
 
         try:
             wait_for(matches, timeout)
-        except AssertionError:
-            self.fail(f"window shows {seen[0] if seen else '?'}, expected {expected}")
+        except AssertionError as error:
+            self.fail(f"window shows {seen[0] if seen else error}, expected {expected}")
 
     def assertStart(self):
         self.assertState(*self.START)
@@ -553,8 +594,8 @@ class AppCase(unittest.TestCase):
 
         try:
             wait_for(matches, timeout)
-        except AssertionError:
-            self.fail(f"focus is on {seen[0] if seen else '?'}, expected {expected}")
+        except AssertionError as error:
+            self.fail(f"focus is on {seen[0] if seen else error}, expected {expected}")
 
     def assertEnabled(self, k, timeout=3.0):
         wait_for(lambda: self.app.has(self.app.row(k), self.pyatspi.STATE_ENABLED),

@@ -5,6 +5,7 @@ import unittest
 from session import (AppCase, REPEAT_CAPTION, EXIT_CAPTION, REPEAT_RECT,
                      setUpModule)  # noqa: F401
 
+
 def shown(answers, enabled):
     return [(enabled, rating) for rating in answers]
 
@@ -128,7 +129,7 @@ class KeyboardRun(AppCase):
         app.key("Tab")
         self.assertFocus((4, "1"))
         app.key("Up")
-        alert, box = app.wait_box()
+        _, box = app.wait_box()
         self.assertState(shown([2, 4, 3, 5], True), "Вы реалист")
         self.s.focus(box)
         self.s.key("Return")

@@ -1,0 +1,92 @@
+"""What a screen reader finds in the window and in the message box."""
+
+import unittest
+
+from session import (AppCase, BOX_TEXT, EXIT_CAPTION, PANEL_RECT, REPEAT_CAPTION,
+                     STATEMENTS, TITLE, item_rect, row_rect, setUpModule)  # noqa: F401
+
+QUESTION = "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..."
+LABELS = [(QUESTION, (48, 16)), ("Уверен", (240, 96)), ("Не уверен", (376, 96))] + [
+    (statement, (0, 144 + 48 * k)) for k, statement in enumerate(STATEMENTS)]
+
+
+def names(nodes):
+    return [node.name for node in nodes]
+
+
+class Tree(AppCase):
+
+    def states(self, node, *states):
+        return [self.app.has(node, state) for state in states]
+
+    def relation_targets(self, node, relation):
+        return [rel.getTarget(i).name
+                for rel in node.getRelationSet() if rel.getRelationType() == relation
+                for i in range(rel.getNTargets())]
+
+    def test_window_labels_and_buttons(self):
+        app = self.app
+        self.assertEqual(app.window.name, TITLE)
+        for text, position in LABELS:
+            with self.subTest(text):
+                label = app.need(app.window, "label", text)
+                self.assertEqual(app.extents(label)[:2], position)
+        self.assertEqual(app.extents(app.panel_label()), PANEL_RECT)
+        self.assertEqual(app.panel_text(), "")
+
+        self.assertEqual(app.actions(app.button(EXIT_CAPTION)).get("Press"), "Alt+В")
+        self.assertIn("Press", app.actions(app.button(REPEAT_CAPTION)))
+        self.assertEqual(sorted(names(app.find_all(app.window, "push button"))),
+                         sorted([EXIT_CAPTION, REPEAT_CAPTION]))
+
+    def test_rows_are_groups_named_by_their_statements(self):
+        app = self.app
+        enabled, sensitive, checked = (self.pyatspi.STATE_ENABLED, self.pyatspi.STATE_SENSITIVE,
+                                       self.pyatspi.STATE_CHECKED)
+        self.assertEqual(names(app.find_all(app.window, "panel")), STATEMENTS)
+        for k, statement in enumerate(STATEMENTS, start=1):
+            with self.subTest(row=k):
+                row = app.row(k)
+                self.assertEqual(app.extents(row), row_rect(k))
+                self.assertEqual(self.relation_targets(row, self.pyatspi.RELATION_LABELLED_BY),
+                                 [statement])
+                items = app.find_all(row, "radio button", depth=1)
+                self.assertEqual(names(items), ["1", "2", "3", "4", "5"])
+                is_open = k == 1
+                self.assertEqual(self.states(row, enabled, sensitive), [is_open, is_open])
+                for rating, item in enumerate(items, start=1):
+                    self.assertEqual(self.states(item, enabled, sensitive, checked),
+                                     [is_open, is_open, False])
+                    x, y, w, h = app.extents(item)
+                    cx, cy, cw, ch = item_rect(k, rating)
+                    self.assertTrue(cx <= x < cx + cw and cy <= y < cy + ch,
+                                    f"item {rating} at {(x, y)} outside its cell")
+
+        app.choose(1, 2)
+        self.assertState([(True, 2), (True, None), (False, None), (False, None)], "")
+        self.assertEqual([self.app.has(item, enabled) for _, item in app.items(2)], [True] * 5)
+
+    def test_message_box(self):
+        app = self.app
+        self.run_answers([2, 4, 3, 5])
+        alert, _ = app.wait_box()
+        self.assertEqual(names(app.find_all(alert, "push button")), ["OK"])
+        self.assertIn("Press", app.actions(app.find(alert, "push button", "OK")))
+        self.assertIn(BOX_TEXT, names(app.find_all(alert, "label")))
+        self.assertEqual(app.panel_text(), "Вы реалист")
+        # Named by its title, as the window shows it; the text is its description too.
+        self.assertEqual(alert.name, "halfbottle")
+        self.assertEqual(alert.description, BOX_TEXT)
+
+    def test_panel_text_after_the_box(self):
+        self.run_answers([5, 5, 5, 5])
+        self.assertEqual(self.app.panel_text(), "Вы оптимист")
+        self.close_box("Return")
+        self.assertState([(False, 5)] * 4, "20")
+        for k in range(1, 5):
+            self.assertEqual([self.app.has(item, self.pyatspi.STATE_ENABLED)
+                              for _, item in self.app.items(k)], [False] * 5)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -7,8 +7,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What building and running the program needs.
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 fonts-dejavu-core)
 # What the tests add: a virtual X server, real X input and the accessibility bus.
-TEST_PACKAGES=(xvfb xauth xdotool x11-utils python3 python3-xlib python3-pyatspi
-    dbus dbus-x11 at-spi2-core)
+TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core)
 
 ensure_packages() {
     local missing=() package

@@ -151,7 +151,7 @@ std::optional<TControl::LoadProblem> TRadioGroup::CheckLoaded() const
 bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        const auto index = m_buttons.indexOf(static_cast<QRadioButton*>(watched));
+        const auto index = m_buttons.indexOf(qobject_cast<QRadioButton*>(watched));
         const int key = static_cast<QKeyEvent*>(event)->key();
         int step = 0;
         if (key == Qt::Key_Right || key == Qt::Key_Down)

@@ -6,14 +6,10 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 // The top-level widget of a form.
 class FormWindow : public QWidget {
-public:
-    FormWindow() = default;
-
 protected:
     // While a button or an item has the focus, its window's accelerator
     // letters work without Alt too.

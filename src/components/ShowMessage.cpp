@@ -44,4 +44,7 @@ void ShowMessage(const QString& text)
     box.setEscapeButton(ok);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+    // Give the keyboard back to the window the box stood over, also where no window manager does.
+    if (owner)
+        owner->activateWindow();
 }

@@ -42,6 +42,14 @@ class MessageBox(AppCase):
         self.app.click(EXIT_RECT)
         self.assertEqual(self.app.wait_exit(), 0)
 
+    def test_keyboard_returns_to_the_window_when_box_closes(self):
+        self.run_answers(ANSWERS)
+        self.close_box("Return")
+        self.app.wait_no_box()
+        # No refocus by the test: the window has the keyboard again by itself.
+        self.s.key("alt+Cyrillic_ve")
+        self.assertEqual(self.app.wait_exit(), 0)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -5,7 +5,6 @@
 #include "ShowMessage.h"
 #include "TApplication.h"
 #include "TForm.h"
-#include "TPanel.h"
 
 #include <QScreen>
 

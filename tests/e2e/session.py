@@ -567,35 +567,29 @@ class AppCase(unittest.TestCase):
         self.pyatspi = app.pyatspi
         return app
 
-    def assertState(self, rows, panel, timeout=3.0):
-        """Waits for the rows as [(enabled, checked rating)] and the panel text."""
-        expected = (list(rows), panel)
+    def _assertShows(self, read, expected, what, timeout):
+        """Waits until read() returns expected; fails with the last reading."""
         seen = []
 
         def matches():
-            seen[:] = [self.app.state()]
+            seen[:] = [read()]
             return seen[0] == expected
 
         try:
             wait_for(matches, timeout)
         except AssertionError as error:
-            self.fail(f"window shows {seen[0] if seen else error}, expected {expected}")
+            self.fail(f"{what} {seen[0] if seen else error}, expected {expected}")
+
+    def assertState(self, rows, panel, timeout=3.0):
+        """Waits for the rows as [(enabled, checked rating)] and the panel text."""
+        self._assertShows(self.app.state, (list(rows), panel), "window shows", timeout)
 
     def assertStart(self):
         self.assertState(*self.START)
 
     def assertFocus(self, expected, timeout=3.0):
         """expected: (row number, item name) or (button caption, None)."""
-        seen = []
-
-        def matches():
-            seen[:] = [self.app.focused()]
-            return seen[0] == expected
-
-        try:
-            wait_for(matches, timeout)
-        except AssertionError as error:
-            self.fail(f"focus is on {seen[0] if seen else error}, expected {expected}")
+        self._assertShows(self.app.focused, expected, "focus is on", timeout)
 
     def assertEnabled(self, k, timeout=3.0):
         wait_for(lambda: self.app.has(self.app.row(k), self.pyatspi.STATE_ENABLED),

@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "TForm.h"
+#include "ToolkitStart.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,7 +28,7 @@ TApplication::TApplication()
     : m_programPath(ProgramPath())
 {
     m_argv[0] = m_programPath.data();
-    m_qt = std::make_unique<QApplication>(m_argc, m_argv);
+    m_qt = StartToolkit(m_argc, m_argv);
     m_title = TitleFromFileName(QString::fromStdString(m_programPath));
     QCoreApplication::setApplicationName(m_title);
     Application = this;

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "ModalAccessibility.h"
 #include "SessionBus.h"
 #include "TForm.h"
 #include "ToolkitStart.h"
@@ -31,6 +32,7 @@ TApplication::TApplication()
     m_argv[0] = m_programPath.data();
     UseOnlyAnExistingSessionBus();
     m_qt = StartToolkit(m_argc, m_argv);
+    BlockAssistiveInputBehindModalBoxes();
     m_title = TitleFromFileName(QString::fromStdString(m_programPath));
     QCoreApplication::setApplicationName(m_title);
     Application = this;

@@ -103,7 +103,8 @@ void TForm::FitOuterSizeOnce()
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && !m_outerSettled) {
+    // Other events, a child added, come while the form's members are still being built.
+    if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Show:
         case QEvent::Move:

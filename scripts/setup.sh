@@ -5,7 +5,7 @@
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building and running the program needs.
-RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 fonts-dejavu-core)
+RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev fonts-liberation2 fonts-dejavu-core)
 # What the tests add: a virtual X server, real X input, the accessibility bus,
 # libdbus's bus launcher (which the program must not set off) and window managers.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core

@@ -32,6 +32,7 @@ TApplication::TApplication()
     m_argv[0] = m_programPath.data();
     UseOnlyAnExistingSessionBus();
     m_qt = StartToolkit(m_argc, m_argv);
+    UseTheDisplaysSessionBus();
     BlockAssistiveInputBehindModalBoxes();
     m_title = TitleFromFileName(QString::fromStdString(m_programPath));
     QCoreApplication::setApplicationName(m_title);

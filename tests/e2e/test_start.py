@@ -28,6 +28,21 @@ def _end(process):
     process.wait()
 
 
+def _processes_with_home(home):
+    """Command lines of the processes running with HOME=home."""
+    found = []
+    marker = f"HOME={home}".encode() + b"\0"
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/environ", "rb") as environ:
+                if marker in environ.read() + b"\0":
+                    with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                        found.append(cmdline.read().replace(b"\0", b" ").decode())
+        except OSError:
+            continue
+    return found
+
+
 def _cores_allowed():
     resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
@@ -96,19 +111,6 @@ class NoSessionBus(unittest.TestCase):
         os.mkdir(self.home)
         os.mkdir(self.runtime, 0o700)
 
-    def processes_with_home(self):
-        found = []
-        marker = f"HOME={self.home}".encode() + b"\0"
-        for pid in filter(str.isdigit, os.listdir("/proc")):
-            try:
-                with open(f"/proc/{pid}/environ", "rb") as environ:
-                    if marker in environ.read() + b"\0":
-                        with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-                            found.append(cmdline.read().replace(b"\0", b" ").decode())
-            except OSError:
-                continue
-        return found
-
     def test_starts_no_bus_and_writes_nothing(self):
         self.assertTrue(shutil.which("dbus-launch"), "dbus-x11 is needed for this test")
         env = _clean_env(DISPLAY=self.x.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
@@ -122,10 +124,69 @@ class NoSessionBus(unittest.TestCase):
         out, err = program.communicate(timeout=10)
         self.assertEqual(program.returncode, 0)
         self.assertEqual((out, err), (b"", b""), "a normal start prints nothing")
-        self.assertEqual(self.processes_with_home(), [])
+        self.assertEqual(_processes_with_home(self.home), [])
         written = [os.path.join(folder, name) for folder, dirs, files in os.walk(self.home)
                    for name in dirs + files]
         self.assertEqual(written, [])
+
+
+def _machine_id():
+    for path in ("/etc/machine-id", "/var/lib/dbus/machine-id"):
+        try:
+            with open(path) as file:
+                return file.readline().strip()
+        except OSError:
+            continue
+    return ""
+
+
+class DisplayBus(unittest.TestCase):
+    """A bus that libdbus launched earlier for the X display (for another
+    program) is found through the display, and no second one is launched."""
+
+    def test_uses_the_bus_announced_on_the_display(self):
+        machine = _machine_id()
+        if not machine:
+            self.skipTest("no machine id, so libdbus launches no bus for a display")
+        x = e2e.start_bare_display()
+        self.addCleanup(x.stop)
+        home = os.path.join(x.tmp, "home")
+        os.mkdir(home)
+        env = _clean_env(DISPLAY=x.display, HOME=home, QT_QPA_PLATFORM="xcb")
+        launched = subprocess.run(
+            ["dbus-launch", f"--autolaunch={machine}", "--sh-syntax", "--close-stderr"],
+            env=env, capture_output=True, timeout=10, check=True).stdout.decode()
+        values = dict(line.split("=", 1) for line in launched.replace(";", "\n").split("\n")
+                      if line.startswith("DBUS_SESSION_BUS_"))
+        address = values["DBUS_SESSION_BUS_ADDRESS"].strip("'")
+        self.addCleanup(os.kill, int(values["DBUS_SESSION_BUS_PID"]), 15)
+
+        program = subprocess.Popen([PROGRAM], env=env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(_end, program)
+        wid = wait_for(lambda: next((w for w, name in x.windows_of(program.pid).items()
+                                     if name == TITLE), None), 10, what="the program's window")
+
+        def program_on_the_bus():
+            bus = _clean_env(DBUS_SESSION_BUS_ADDRESS=address)
+            names = subprocess.run(
+                ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                 "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],
+                env=bus, capture_output=True, timeout=5, check=True).stdout.decode()
+            for name in (part.split('"')[1] for part in names.split("string ")[1:]):
+                owner = subprocess.run(
+                    ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                     "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                     "string:" + name], env=bus, capture_output=True, timeout=5).stdout.decode()
+                if owner.split()[-1:] == [str(program.pid)]:
+                    return True
+            return False
+
+        wait_for(program_on_the_bus, 10, what="the program on the display's bus")
+        x.delete_window(wid)
+        self.assertEqual(program.wait(10), 0)
+        daemons = [line for line in _processes_with_home(home) if "dbus-daemon" in line]
+        self.assertEqual(len(daemons), 1, daemons)
 
 
 class UserBusSession(e2e.Session):

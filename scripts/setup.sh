@@ -9,7 +9,7 @@ RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev libxcb1-dev 
 # What the tests add: a virtual X server, real X input, the accessibility bus,
 # libdbus's bus launcher (which the program must not set off) and window managers.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core
-    dbus-x11 openbox fluxbox wmctrl qt6-wayland)
+    dbus-x11 openbox fluxbox icewm wmctrl x11-xserver-utils qt6-wayland)
 
 ensure_packages() {
     local missing=() package

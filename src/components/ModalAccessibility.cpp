@@ -176,5 +176,6 @@ QAccessibleInterface* GuardingFactory(const QString&, QObject* object)
 void BlockAssistiveInputBehindModalBoxes()
 {
     BlockedWindows::Instance();
+    QAccessible::removeFactory(GuardingFactory);
     QAccessible::installFactory(GuardingFactory);
 }

@@ -76,6 +76,7 @@ int TApplication::Run()
 {
     if (m_startFailed || !m_mainForm)
         return 1;
+    BlockAssistiveInputBehindModalBoxes();
     m_mainForm->Show();
     return QApplication::exec();
 }

@@ -108,6 +108,7 @@ class WaylandSession:
         shutil.rmtree(self.tmp, ignore_errors=True)
 
     def launch(self, extra_env=None):
+        """extra_env: variables to add, or to drop where the value is None."""
         return WaylandApp(self, extra_env or {})
 
 
@@ -120,7 +121,9 @@ class WaylandApp(session.App):
         self.s = wayland
         self.log_path = os.path.join(wayland.tmp, f"program-{time.monotonic_ns()}.log")
         env = dict(wayland.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_QPA_PLATFORM="wayland", **extra_env)
+                   QT_QPA_PLATFORM="wayland")
+        env.update(extra_env)
+        env = {k: v for k, v in env.items() if v is not None}
         with open(self.log_path, "w") as log:
             self.process = _spawn([PROGRAM], env=env, stdout=log, stderr=log,
                                   stdin=subprocess.DEVNULL)

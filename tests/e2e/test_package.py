@@ -35,7 +35,7 @@ def setUpModule():
     unittest.addModuleCleanup(shutil.rmtree, _tmp, ignore_errors=True)
     tree = os.path.join(_tmp, "halfbottle")
     _copy_source(tree)
-    env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={os.cpu_count() or 1} noautodbgsym")
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={len(os.sched_getaffinity(0))} noautodbgsym")
     code, output = run(["dpkg-buildpackage", "-b", "-us", "-uc"], cwd=tree, env=env)
     if code:
         raise AssertionError(f"dpkg-buildpackage failed:\n{output[-4000:]}")

@@ -62,9 +62,11 @@ class OnWayland(unittest.TestCase):
         cases = {
             "Qt's decorations": ({}, (width - 6, height - 33)),
             "no decorations": ({"QT_WAYLAND_DISABLE_WINDOWDECORATION": "1"}, (width, height)),
-            # No display is named, so only the Wayland plugin can come up.
-            "started as a Wayland session starts it": (
-                {"QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": "wayland"}, (width - 6, height - 33)),
+            # With an X server beside it, the program still chooses Wayland:
+            # on X there would be no frame at all.
+            "started as a Wayland desktop starts it": (
+                {"QT_QPA_PLATFORM": None, "XDG_SESSION_TYPE": "wayland",
+                 "DISPLAY": _wayland.x_display()}, (width - 6, height - 33)),
         }
         for name, (env, client) in cases.items():
             with self.subTest(name):

@@ -23,6 +23,7 @@ class WaylandSession:
         self.tmp = tempfile.mkdtemp(prefix="halfbottle-wayland-")
         self.processes = []
         self.env = None
+        self._x_display = None
 
     def __enter__(self):
         try:
@@ -100,6 +101,21 @@ class WaylandSession:
              "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             timeout=5).returncode == 0
+
+    def x_display(self):
+        """An X server beside the compositor, as XWayland is on a desktop."""
+        if self._x_display is None:
+            read_fd, write_fd = os.pipe()
+            self.processes.append(_spawn(
+                ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp"],
+                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            os.close(write_fd)
+            with os.fdopen(read_fd) as pipe:
+                number = pipe.readline().strip()
+            if not number:
+                raise RuntimeError("Xvfb did not start")
+            self._x_display = ":" + number
+        return self._x_display
 
     def stop(self):
         for process in reversed(self.processes):

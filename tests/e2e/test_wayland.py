@@ -1,7 +1,10 @@
 """The program on Wayland: its own platform plugin under a headless compositor."""
 
+import os
+import re
 import unittest
 
+from install_layout import DESKTOP
 from session import EXIT_CAPTION, EXIT_RECT, REPEAT_CAPTION, WINDOW_RECT, row_rect, wait_for
 from wayland import WaylandSession
 
@@ -76,6 +79,19 @@ class OnWayland(unittest.TestCase):
                 self.assertEqual(app.extents(app.row(4)), row_rect(4))
                 app.press(EXIT_CAPTION)
                 self.assertEqual(app.wait_exit(), 0, app.output())
+
+    def test_window_names_its_desktop_entry(self):
+        # The compositor finds the menu entry, and so the icon, by this id.
+        app = self.start(WAYLAND_DEBUG="client")
+
+        def app_ids():
+            with open(app.log_path) as log:
+                return set(re.findall(r'set_app_id\("([^"]*)"\)', log.read()))
+
+        ids = wait_for(app_ids, 5, what="the window's app id")
+        self.assertEqual({f"{name}.desktop" for name in ids}, {os.path.basename(DESKTOP)})
+        app.press(EXIT_CAPTION)
+        self.assertEqual(app.wait_exit(), 0)
 
 
 if __name__ == "__main__":

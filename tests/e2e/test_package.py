@@ -10,7 +10,7 @@ import unittest
 from unittest import mock
 
 import session
-from install_layout import FILES, SOURCE, run
+from install_layout import DESKTOP, FILES, ICONS, SOURCE, desktop_entry, run
 from session import AppCase, EXIT_RECT, TITLE
 
 _deb = None
@@ -92,9 +92,15 @@ class PackagedProgram(AppCase):
         root = os.path.join(_tmp, "root")
         code, output = run(["dpkg-deb", "--extract", _deb, root])
         self.assertEqual(code, 0, output)
-        with mock.patch.object(session, "PROGRAM", os.path.join(root, "usr/bin/halfbottle")):
+        entry = desktop_entry(os.path.join(root, "usr", DESKTOP))
+        self.assertEqual(entry["Exec"], "/usr/bin/halfbottle")
+        self.assertTrue(os.path.isfile(os.path.join(root, "usr", ICONS[48])))
+        with mock.patch.object(session, "PROGRAM", os.path.join(root, entry["Exec"].lstrip("/"))):
             app = self.start()
         self.assertEqual(self.s.window_name(app.wid), TITLE)
+        # Docks tell the entry's windows by this.
+        window = self.s.x.create_resource_object("window", app.wid)
+        self.assertEqual(window.get_wm_class()[1], entry["StartupWMClass"])
         self.assertStart()
         app.click(EXIT_RECT)
         self.assertEqual(app.wait_exit(), 0, app.output())

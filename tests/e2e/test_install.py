@@ -22,8 +22,9 @@ class Installed(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.mkdtemp(prefix="halfbottle-install-")
         cls.addClassCleanup(shutil.rmtree, cls.tmp, ignore_errors=True)
-        # A prefix other than the configured one: the entry must follow it.
-        cls.prefix = os.path.join(cls.tmp, "root", "usr")
+        # A prefix other than the configured one, with a blank: the entry
+        # must follow it and still name one program.
+        cls.prefix = os.path.join(cls.tmp, "root dir", "usr")
         code, output = run(["cmake", "--install", BUILD, "--prefix", cls.prefix])
         if code:
             raise AssertionError(f"cmake --install failed:\n{output}")
@@ -57,7 +58,7 @@ class Installed(unittest.TestCase):
         self.assertEqual(entry["Type"], "Application")
         self.assertEqual(entry["Name"], "Проверь себя!")
         self.assertRegex(entry["Comment"], "[а-яА-Я]")
-        self.assertEqual(entry["Exec"], self.path(PROGRAM))
+        self.assertEqual(entry["Exec"], f'"{self.path(PROGRAM)}"')
         self.assertEqual(entry["Terminal"], "false")
         self.assertIn("Education", entry["Categories"].split(";"))
         self.assertEqual(entry["Icon"], "halfbottle")

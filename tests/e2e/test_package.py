@@ -35,7 +35,8 @@ def setUpModule():
     unittest.addModuleCleanup(shutil.rmtree, _tmp, ignore_errors=True)
     tree = os.path.join(_tmp, "halfbottle")
     _copy_source(tree)
-    env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={len(os.sched_getaffinity(0))} noautodbgsym")
+    cores = len(os.sched_getaffinity(0))
+    env = dict(os.environ, DEB_BUILD_OPTIONS=f"parallel={cores} noautodbgsym")
     code, output = run(["dpkg-buildpackage", "-b", "-us", "-uc"], cwd=tree, env=env)
     if code:
         raise AssertionError(f"dpkg-buildpackage failed:\n{output[-4000:]}")

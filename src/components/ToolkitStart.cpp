@@ -23,13 +23,26 @@ QtMessageHandler g_previous = nullptr;
 QList<HeldMessage> g_held;
 QByteArray g_program;
 
-// The platforms Qt tries, in order; it names none when it uses its default.
-QStringList RequestedPlatforms()
+// The platforms Qt tried, in order, as it named them on giving each up;
+// failing that, the ones asked for.
+QStringList TriedPlatforms()
 {
     QStringList names;
-    const QStringList requested = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';', Qt::SkipEmptyParts);
-    for (const QString& entry : requested)
-        names.append(entry.section(u':', 0, 0));
+    const QString marker = QStringLiteral("platform plugin \"");
+    for (const HeldMessage& message : std::as_const(g_held)) {
+        const qsizetype start = message.text.indexOf(marker);
+        const qsizetype end = start < 0 ? -1 : message.text.indexOf(u'"', start + marker.size());
+        if (message.category == "qt.qpa.plugin" && end > start) {
+            const QString name = message.text.mid(start + marker.size(), end - start - marker.size());
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
+    if (names.isEmpty()) {
+        const QStringList requested = qEnvironmentVariable("QT_QPA_PLATFORM").split(u';', Qt::SkipEmptyParts);
+        for (const QString& entry : requested)
+            names.append(entry.section(u':', 0, 0));
+    }
     if (names.isEmpty())
         names.append(QStringLiteral("xcb"));
     return names;
@@ -70,7 +83,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 {
     if (type == QtFatalMsg) {
         QStringList causes;
-        for (const QString& platform : RequestedPlatforms())
+        for (const QString& platform : TriedPlatforms())
             causes.append(Cause(platform, text));
         std::fprintf(stderr, "%s: %s\n", g_program.constData(), qPrintable(causes.join(QStringLiteral("; "))));
         std::fflush(stderr);

@@ -84,6 +84,11 @@ class StartFailures(unittest.TestCase):
                 _clean_env(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="halfbottle-none",
                            XDG_RUNTIME_DIR=runtime),
                 "halfbottle: cannot connect to the Wayland display 'halfbottle-none'"),
+            "a Wayland desktop with neither server": (
+                _clean_env(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="halfbottle-none",
+                           XDG_RUNTIME_DIR=runtime, DISPLAY=display),
+                "halfbottle: cannot connect to the Wayland display 'halfbottle-none'; "
+                f"cannot connect to the X display '{display}'"),
             "no such platform": (
                 _clean_env(QT_QPA_PLATFORM="halfbottle-none", DISPLAY=display),
                 "halfbottle: there is no display platform 'halfbottle-none'"),

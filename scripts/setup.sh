@@ -8,6 +8,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 fonts-dejavu-core)
 # What the tests add: a virtual X server, real X input and the accessibility bus.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core)
+# The sanitizer build and the fuzzer: clang with its runtimes, and the
+# symbolizer that names the lines in a report.
+SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)
 
 ensure_packages() {
     local missing=() package

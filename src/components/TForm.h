@@ -8,6 +8,7 @@ class QScrollArea;
 // A top-level window. Its controls sit at fixed places in a client area
 // that scrolls when the window is made smaller than they need; Left, Top,
 // Width and Height are the window's screen position and outer size.
+// Assistive technology reads the window's status with its description.
 class TForm : public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -33,6 +34,10 @@ public:
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 
+    // The texts its panels show now, the window's status, in the order of
+    // the controls; empty ones are left out.
+    QStringList StatusTexts() const;
+
     // Shows the window with the focus on its first tab stop.
     void Show();
     void Close();
@@ -43,6 +48,8 @@ public:
 
 protected:
     QWidget* ClientWidget() const override;
+    // The status, then what DescribedBy names.
+    QString Description() const override;
     void ChildBoundsChanged() override { UpdateClientExtent(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 

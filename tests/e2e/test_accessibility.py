@@ -74,9 +74,10 @@ class Tree(AppCase):
         self.assertIn("Press", app.actions(app.find(alert, "push button", "OK")))
         self.assertIn(BOX_TEXT, names(app.find_all(alert, "label")))
         self.assertEqual(app.panel_text(), "Вы реалист")
-        # Named by its title, as the window shows it; the text is its description too.
+        # Named by its title, as the window shows it; its text is its label, and
+        # the verdict the window shows behind it is its description.
         self.assertEqual(alert.name, "halfbottle")
-        self.assertEqual(alert.description, BOX_TEXT)
+        self.assertEqual(alert.description, "Вы реалист")
 
     def test_panel_text_after_the_box(self):
         self.run_answers([5, 5, 5, 5])

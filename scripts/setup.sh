@@ -8,6 +8,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 fonts-dejavu-core)
 # What the tests add: a virtual X server, real X input and the accessibility bus.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core)
+# A real screen reader for the speech test: Orca brings speech-dispatcher; the
+# Russian locale is built from the locales package's sources into the test's folder.
+TEST_PACKAGES+=(orca openbox locales libglib2.0-bin)
 
 ensure_packages() {
     local missing=() package

@@ -14,7 +14,7 @@ import subprocess
 import threading
 import time
 
-from session import Session, _spawn, _stop, wait_for
+from session import Session, _spawn, wait_for
 
 # The text, then the voice's settings or name when they are not the default's.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{.*\}| voice=\S+)?$")
@@ -52,6 +52,11 @@ class Speech:
                     self._log.write(line + "\n")
                 self._last = time.monotonic()
             self._log.flush()
+
+    def close(self):
+        os.close(self._fd)
+        self._thread.join(2)
+        self._log.close()
 
     def mark(self):
         """A position in the log, for what is said from now on."""
@@ -109,8 +114,7 @@ class ReaderSession(Session):
             GSETTINGS_BACKEND="keyfile",
             LOCPATH=os.path.join(self.tmp, "locale"),
             LANG=LOCALE, LANGUAGE="ru", LC_ALL=LOCALE,
-            SPEECHD_ADDRESS="unix_socket:" + os.path.join(runtime, "speechd.sock"),
-            NO_AT_BRIDGE="0")
+            SPEECHD_ADDRESS="unix_socket:" + os.path.join(runtime, "speechd.sock"))
         self._make_locale()
 
     def _make_locale(self):
@@ -200,7 +204,12 @@ class ReaderSession(Session):
             stderr=subprocess.STDOUT))
         os.close(slave)
         self.speech = Speech(master, os.path.join(self.tmp, "orca.log"))
-        wait_for(lambda: any("ORCA: Orca is ready" in l or "Orca is ready" in l
-                             for l in self.speech.lines()) or self.speech.spoken(),
-                 30, what="Orca to start")
+        # Its first words say that it is on.
+        wait_for(self.speech.spoken, 30, what="Orca to start")
         self.speech.quiet(1.0, 30)
+
+    def stop(self):
+        super().stop()
+        if self.speech is not None:
+            self.speech.close()
+            self.speech = None

@@ -7,12 +7,14 @@ No sound device is needed: the speech module appends what it is given to a
 file and libao's null driver swallows the audio.
 """
 
+import fcntl
 import os
 import pty
 import re
 import subprocess
 import threading
 import time
+import unittest
 
 from session import Session, _spawn, wait_for
 
@@ -97,6 +99,24 @@ class ReaderSession(Session):
     def __init__(self):
         super().__init__()
         self.speech = None
+        self._lock = None
+
+    def __enter__(self):
+        # Orca refuses to start while another Orca of the same user runs:
+        # runs of this test take turns.
+        self._lock = open(f"/tmp/halfbottle-orca-{os.getuid()}.lock", "w")
+        fcntl.flock(self._lock, fcntl.LOCK_EX)
+        running = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                                 stdout=subprocess.DEVNULL).returncode == 0
+        if running:
+            self.stop()
+            raise unittest.SkipTest("another Orca runs for this user")
+        return super().__enter__()
+
+    def _unlock(self):
+        if self._lock is not None:
+            self._lock.close()
+            self._lock = None
 
     def _start_xvfb(self):
         super()._start_xvfb()
@@ -213,3 +233,4 @@ class ReaderSession(Session):
         if self.speech is not None:
             self.speech.close()
             self.speech = None
+        self._unlock()

@@ -7,7 +7,9 @@ class QScrollArea;
 
 // A top-level window. Its controls sit at fixed places in a client area
 // that scrolls when the window is made smaller than they need; Left, Top,
-// Width and Height are the window's screen position and outer size.
+// Width and Height are the window's screen position and outer size. The
+// outer size holds once, when the window first shows with its frame; from
+// then on size, place and state are the user's and the window manager's.
 // Assistive technology reads the window's status with its description.
 class TForm : public TControl {
     Q_OBJECT
@@ -38,8 +40,13 @@ public:
     // the controls; empty ones are left out.
     QStringList StatusTexts() const;
 
-    // Shows the window with the focus on its first tab stop.
+    // Shows the window with the focus on its first tab stop, moved onto the
+    // screen if its place would leave part of it off.
     void Show();
+
+    // Where a window of the given outer rectangle goes so that as much of it
+    // as fits lies inside the available area, its top-left corner first.
+    static QPoint PlaceInside(const QRect& outer, const QRect& available);
     void Close();
 
     // Reads a form description into this form: its properties, its controls
@@ -55,13 +62,14 @@ protected:
 
 private:
     void UpdateClientExtent();
-    void FitOuterSize();
+    void FitOuterSizeOnce();
 
     FormWindow* m_window;
     QScrollArea* m_scrollArea;
     QWidget* m_client;
     QRect m_outer;
-    QSize m_fittedFrame;
+    QSize m_fittedClient;
+    bool m_outerSettled = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
 };

@@ -140,7 +140,6 @@ void TForm::Loaded()
         if (qobject_cast<const TPanel*>(control))
             connect(control, &TControl::TextChanged, this, &TForm::UpdateDescription, Qt::UniqueConnection);
     }
-    UpdateDescription();
     UpdateClientExtent();
 }
 

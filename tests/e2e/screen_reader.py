@@ -85,6 +85,11 @@ class Speech:
                 raise AssertionError("Orca did not fall quiet")
             time.sleep(min(0.1, seconds - still))
 
+    def wait_logged(self, text, since=0, timeout=10.0):
+        """Waits until a line of the log since the mark contains text."""
+        wait_for(lambda: any(text in line for line in self.lines(since)), timeout,
+                 what=f"Orca to log {text!r}")
+
     def wait_said(self, predicate, since=0, timeout=10.0, what="speech"):
         """Waits until predicate(list of strings said since the mark) holds,
         then for quiet; returns everything said since the mark."""

@@ -4,7 +4,6 @@ Run alone with: python3 tests/e2e/test_orca.py (after building; HALFBOTTLE
 names another binary). Orca's speech is read from its debug log.
 """
 
-import time
 import unittest
 
 from session import EXIT_CAPTION, REPEAT_CAPTION, STATEMENTS, TITLE, item_rect, wait_for
@@ -17,6 +16,8 @@ EXIT = f"{EXIT_CAPTION} нажимаемая кнопка."
 OK = "OK нажимаемая кнопка."
 # Orca's echo of the keys pressed, which comes first.
 KEY_ECHO = {"табуляция", "пробел", "return", "escape"}
+# The debug log's line after Orca has handled a press of the left button.
+PRESS_HANDLED = "^^^^^ PROCESS OBJECT EVENT mouse:button:1p ^^^^^"
 
 _session = None
 
@@ -37,8 +38,22 @@ class ReaderCase(unittest.TestCase):
     def setUp(self):
         self.s = _session
         self.speech = self.s.speech
+        # Openbox may hand the new window the focus before the program is
+        # found on the accessibility bus: what Orca says then counts too.
+        self.speech.quiet()
+        self.arrival = self.speech.mark()
         self.app = self.s.launch()
         self.addCleanup(self.app.kill)
+
+    def arrive(self):
+        """Makes sure the window has the focus (once openbox or the test has
+        given it, giving it again changes nothing) and returns what Orca said
+        from the program's start."""
+        self.activate()
+        return [text for text in self.speech.wait_said(
+            lambda said: EXIT in said, self.arrival, 15,
+            what=f"Orca to say {EXIT!r}; it said {self.speech.spoken(self.arrival)}")
+            if text not in KEY_ECHO]
 
     def hear(self, act, *last, timeout=15.0):
         """Does act() and returns what Orca said after it, once it has said
@@ -51,9 +66,11 @@ class ReaderCase(unittest.TestCase):
         return [text for text in said if text not in KEY_ECHO]
 
     def click(self, node=None, row=None, rating=None):
-        """A click as a hand makes it, the button held for a moment: Orca
-        handles the press before the release opens the end message (with an
-        instant click it may find the box already up and say only its button)."""
+        """A click with the button held until Orca has handled the press.
+        Orca learns of a press some time after it happened, and on a busy
+        machine even a hand's click (about 0.1 s) may have opened the end
+        message by then: Orca takes the box for the window clicked in and
+        says only its button."""
         if node is not None:
             box = node.get_extents(self.app.pyatspi.DESKTOP_COORDS)
             x, y = box.x + box.width // 2, box.y + box.height // 2
@@ -62,9 +79,12 @@ class ReaderCase(unittest.TestCase):
             wx, wy, _, _ = self.s.geometry(self.app.wid)
             x, y = wx + ix + w // 2, wy + iy + h // 2
         self.s.move_pointer(x, y)
+        mark = self.speech.mark()
         self.s.xdotool("mousedown", "1")
-        time.sleep(0.15)
-        self.s.xdotool("mouseup", "1")
+        try:
+            self.speech.wait_logged(PRESS_HANDLED, mark, 10)
+        finally:
+            self.s.xdotool("mouseup", "1")
 
     def keys(self, *keys):
         return lambda: self.s.key(*keys)
@@ -90,7 +110,7 @@ class ReaderCase(unittest.TestCase):
 class WholeRun(ReaderCase):
 
     def test_keyboard_run(self):
-        self.assertEqual(self.hear(self.activate, EXIT), [FRAME, QUESTION, EXIT])
+        self.assertEqual(self.arrive(), [FRAME, QUESTION, EXIT])
         self.hear(self.keys("Tab"), "Поторить нажимаемая кнопка.")
 
         # Each row is entered on its first item (nothing is chosen yet), and
@@ -110,14 +130,19 @@ class WholeRun(ReaderCase):
         self.assertEqual(self.hear(self.keys("Insert+KP_Enter"), TITLE), [TITLE])
 
     def test_mouse_run(self):
-        self.hear(self.activate, EXIT)
-        # What a click on an item says depends on Orca's own timing: it keeps
-        # quiet when the focus has moved by the time it handles the click.
+        self.arrive()
+        # Orca says nothing of a click on an item: it takes the clicked item,
+        # which already has the focus, as its own without a word, and speaks
+        # a radio button's check only after Space. Where am I (KP_Enter)
+        # says the row, the item, its state and the scale.
         for k in range(1, 4):
             self.click(row=k, rating=5)
             wait_for(lambda: self.app.has(self.app.row(k + 1), self.app.pyatspi.STATE_ENABLED),
                      3, what=f"row {k + 1} to open")
             self.speech.quiet()
+            if k == 1:
+                self.assertEqual(self.hear(self.keys("KP_Enter"), SCALE),
+                                 [f"{STATEMENTS[0]}.", "5 радио-кнопка.", "выбрано.", SCALE])
         self.assertEndMessage(self.hear(lambda: self.click(row=4, rating=5), OK), "Вы оптимист")
         alert, _ = self.app.wait_box()
         ok = self.app.need(alert, "push button", "OK")
@@ -132,22 +157,24 @@ class FocusAfterTheFinish(ReaderCase):
 
     def test_runs(self):
         app = self.app
-        self.hear(self.activate, EXIT)
+        self.arrive()
         for n, (by_keys, close) in enumerate([(True, "Escape"), (False, "Return")]):
             with self.subTest(run=n, by_keys=by_keys, close=close):
-                if by_keys:
-                    self.s.key(*(["Tab", "Tab"] if n == 0 else ["Tab"]), "Right", "Tab", "Right",
-                               "Tab", "Right", "Tab", "Left")
-                else:
+                def answer():
+                    if by_keys:
+                        self.s.key(*(["Tab", "Tab"] if n == 0 else ["Tab"]), "Right", "Tab",
+                                   "Right", "Tab", "Right", "Tab", "Left")
+                        return
                     for k in range(1, 5):
                         self.click(row=k, rating=2 if k < 4 else 5)
                         if k < 4:
-                            wait_for(lambda: app.has(app.row(k + 1), app.pyatspi.STATE_ENABLED), 3,
-                                     what=f"row {k + 1} to open")
-                alert, _ = app.wait_box()
-                said = self.hear(lambda: self.click(app.need(alert, "push button", "OK"))
-                                 if close == "OK" else self.s.key(close), FRAME, f"11. {QUESTION}", EXIT)
-                self.assertBackInWindow(said, 11, exactly=by_keys)
+                            wait_for(lambda: app.has(app.row(k + 1), app.pyatspi.STATE_ENABLED),
+                                     5, what=f"row {k + 1} to open")
+
+                # Closed once it has been heard, as a user who listens does.
+                self.assertEndMessage(self.hear(answer, OK), "Вы реалист")
+                said = self.hear(self.keys(close), FRAME, f"11. {QUESTION}", EXIT)
+                self.assertBackInWindow(said, 11)
                 self.s.key("Tab", "space")
                 wait_for(lambda: app.focused() == (REPEAT_CAPTION, None)
                          and not app.has(app.row(2), app.pyatspi.STATE_ENABLED), 3,

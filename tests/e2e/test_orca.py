@@ -48,7 +48,9 @@ class ReaderCase(unittest.TestCase):
     def arrive(self):
         """Makes sure the window has the focus (once openbox or the test has
         given it, giving it again changes nothing) and returns what Orca said
-        from the program's start."""
+        from the program's start. Orca says only the focused control, not the
+        window, if the last key before was one of its own commands: it takes
+        the activation for a side effect of its key grab."""
         self.activate()
         return [text for text in self.speech.wait_said(
             lambda said: EXIT in said, self.arrival, 15,

@@ -28,6 +28,7 @@ MANAGERS = {
     "openbox": close_by_manager,
     "fluxbox": close_by_accelerator,
     "icewm": close_by_exit_button,
+    "xfwm4": close_by_manager,
 }
 
 

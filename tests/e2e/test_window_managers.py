@@ -42,16 +42,19 @@ class UnderWindowManagers(AppCase):
     start_each_test = False
 
     def assertOuter(self, expected, what):
+        self.assertSettles(lambda: self.s.outer(self.app.wid), expected, f"{what}: the frame")
+
+    def assertSettles(self, read, expected, what):
         seen = []
 
         def matches():
-            seen[:] = [self.s.outer(self.app.wid)]
+            seen[:] = [read()]
             return seen[0] == expected
 
         try:
             wait_for(matches, 5)
         except AssertionError:
-            self.fail(f"{what}: the frame is at {seen[0] if seen else None}, expected {expected}")
+            self.fail(f"{what}: at {seen[0] if seen else None}, expected {expected}")
 
     def set_states(self, add, states):
         names = ",".join(state.lower() for state in sorted(states))
@@ -70,7 +73,8 @@ class UnderWindowManagers(AppCase):
         app, s = self.app, self.s
         # The outer size once framed, at the form's place; the controls where the form puts them.
         self.assertOuter(WINDOW_RECT, "at start")
-        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        # The toolkit learns where the manager put the frame a moment after the manager does.
+        self.assertSettles(lambda: app.extents(app.row(1)), row_rect(1), "the first row at start")
         framed = s.geometry(app.wid)
 
         for states in (MAXIMISED, {"FULLSCREEN"}):
@@ -84,7 +88,7 @@ class UnderWindowManagers(AppCase):
         wait_for(lambda: s.geometry(app.wid)[2:] == (640, 520), 5, what="the resize")
         moved = s.outer(app.wid)
         self.assertNotEqual(moved[:2], WINDOW_RECT[:2])
-        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        self.assertSettles(lambda: app.extents(app.row(1)), row_rect(1), "the first row after the move")
 
         self.run_answers(ANSWERS)
         app.click(EXIT_RECT)

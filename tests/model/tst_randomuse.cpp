@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -85,12 +86,19 @@ model::State Observe(const TForm1& form)
 QSize requestedSize;
 
 // An accelerator and an accessible Press hold a button down for a moment
-// before it acts; the window has settled once none is down and it has the
-// size it was given.
+// before it acts; the window has settled once none is down, it has the size
+// it was given, and its scroll bars show or hide as that size needs (Qt does
+// that one pass of the event loop after the resize).
 bool Settled(const TForm1& form)
 {
     if (requestedSize.isValid() && form.Widget()->isVisible() && form.Widget()->size() != requestedSize)
         return false;
+    if (const auto* scroll = form.Widget()->findChild<QScrollArea*>()) {
+        for (const QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
+            if (form.Widget()->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
+                return false;
+        }
+    }
     QList<QAbstractButton*> buttons = form.Widget()->findChildren<QAbstractButton*>();
     if (const QMessageBox* box = OpenBox())
         buttons += box->findChildren<QAbstractButton*>();
@@ -376,6 +384,15 @@ Action ClickAt(int x, int y)
     return action;
 }
 
+Action ResizeTo(int width, int height)
+{
+    Action action;
+    action.kind = Action::Resize;
+    action.x = width;
+    action.y = height;
+    return action;
+}
+
 Action KeyOf(model::Key key)
 {
     Action action;
@@ -442,6 +459,9 @@ private slots:
                 {Accessible(Access::Toggle, Control::Item, 0, 0), Accessible(Access::Toggle, Control::Item, 1, 2),
                     ClickAt(405, 256), Accessible(Access::SetFocus, Control::Repeat),
                     Accessible(Access::Toggle, Control::Item, 3, 3), CloseBoxBy(model::BoxClose::CloseBox)}},
+            {"a click right after a resize, before the scroll bars follow it",
+                {ResizeTo(559, 271), ClickAt(411, 160), Accessible(Access::SetFocus, Control::Item, 2, 1),
+                    ResizeTo(473, 438), ClickAt(461, 203)}},
         };
         for (const auto& sequence : found) {
             const Outcome outcome = Replay(sequence.actions, 1500);

@@ -4,10 +4,10 @@ user's and the manager's once it is open; everything else behaves as without one
 import unittest
 
 import session as e2e
-from session import AppCase, EXIT_RECT, WINDOW_RECT, row_rect, wait_for
+from session import (AppCase, EXIT_RECT, WHOLE_RUN, WINDOW_RECT, finished, row_rect,
+                     wait_for)
 from wm import WmSession
 
-ANSWERS = [2, 4, 3, 5]
 MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
 
 
@@ -85,11 +85,11 @@ class UnderWindowManagers(AppCase):
         self.assertNotEqual(moved[:2], WINDOW_RECT[:2])
         self.assertEqual(app.extents(app.row(1)), row_rect(1))
 
-        self.run_answers(ANSWERS)
+        self.run_answers(WHOLE_RUN.answers)
         app.click(EXIT_RECT)
         self.assertIsNotNone(app.box(), "the message box went away")
         self.close_box("Return")
-        self.assertState([(False, r) for r in ANSWERS], "14")
+        self.assertState(*finished(WHOLE_RUN))
         self.assertOuter(moved, "after a run")
         self.assertEqual(s.states(app.wid) & (MAXIMISED | {"FULLSCREEN"}), set())
 

@@ -52,6 +52,20 @@ class UnderWindowManagers(AppCase):
         except AssertionError:
             self.fail(f"{what}: the frame is at {seen[0] if seen else None}, expected {expected}")
 
+    def assertRowInPlace(self):
+        """The first row where the form puts it inside the window; Qt learns
+        of a move from the manager a little after the frame has moved."""
+        seen = []
+
+        def matches():
+            seen[:] = [self.app.extents(self.app.row(1))]
+            return seen[0] == row_rect(1)
+
+        try:
+            wait_for(matches, 5)
+        except AssertionError:
+            self.fail(f"the first row is at {seen[0] if seen else None}, expected {row_rect(1)}")
+
     def set_states(self, add, states):
         names = ",".join(state.lower() for state in sorted(states))
         self.s.wmctrl(self.app.wid, "-r", "-b", ("add," if add else "remove,") + names)
@@ -69,7 +83,7 @@ class UnderWindowManagers(AppCase):
         app, s = self.app, self.s
         # The outer size once framed, at the form's place; the controls where the form puts them.
         self.assertOuter(WINDOW_RECT, "at start")
-        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        self.assertRowInPlace()
         framed = s.geometry(app.wid)
 
         for states in (MAXIMISED, {"FULLSCREEN"}):
@@ -83,7 +97,7 @@ class UnderWindowManagers(AppCase):
         wait_for(lambda: s.geometry(app.wid)[2:] == (640, 520), 5, what="the resize")
         moved = s.outer(app.wid)
         self.assertNotEqual(moved[:2], WINDOW_RECT[:2])
-        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        self.assertRowInPlace()
 
         self.run_answers(WHOLE_RUN.answers)
         app.click(EXIT_RECT)

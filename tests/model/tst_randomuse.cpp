@@ -307,9 +307,9 @@ private:
                 const bool exit = Chance(1, 4);
                 action.x = (exit ? 360 : 240) + Pick(0, 74);
                 action.y = (exit ? 344 : 336) + Pick(0, 24);
-            } else { // anywhere at all
-                action.x = Pick(0, 480);
-                action.y = Pick(0, 375);
+            } else { // anywhere on the face the controls span, which a small window scrolls
+                action.x = Pick(0, 472);
+                action.y = Pick(0, 368);
             }
         } else if (kind < 65) {
             action.kind = Action::KeyPress;

@@ -42,8 +42,8 @@ private slots:
         QFETCH(QColor, plain);
         const QPalette before = QGuiApplication::palette();
         QPalette distinct;
-        const QList<QPalette::ColorRole> roles{QPalette::Window, QPalette::WindowText, QPalette::Base,
-            QPalette::Text, QPalette::Button, QPalette::ButtonText};
+        const QList<QPalette::ColorRole> roles{QPalette::Window, QPalette::WindowText, QPalette::Base, QPalette::Text,
+            QPalette::Button, QPalette::ButtonText};
         for (int i = 0; i < roles.size(); ++i)
             distinct.setColor(roles[i], QColor::fromHsv(i * 50, 200, 200));
         QGuiApplication::setPalette(distinct);

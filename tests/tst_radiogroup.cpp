@@ -140,8 +140,12 @@ private slots:
         for (int i = 0; i < 5; ++i) {
             const QRect cell = row.item(i)->geometry();
             QVERIFY2(inside.contains(cell) && cell.top() >= textLine,
-                qPrintable(QString("item %1 at %2,%3 %4x%5").arg(i).arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(
-                    cell.height())));
+                qPrintable(QString("item %1 at %2,%3 %4x%5")
+                               .arg(i)
+                               .arg(cell.x())
+                               .arg(cell.y())
+                               .arg(cell.width())
+                               .arg(cell.height())));
             for (const QRect& other : std::as_const(cells))
                 QVERIFY(!other.intersects(cell));
             if (i % perColumn == 0) {

@@ -129,8 +129,8 @@ private slots:
         QTest::addColumn<QList<int>>("ratings"); // 0: nothing chosen
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QString>("panel");
-        const QStringList texts{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
-            "16", "17", "18", "19", "20"};
+        const QStringList texts{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+            "17", "18", "19", "20"};
         for (int total = 1; total <= 20; ++total) {
             QList<int> ratings{0, 0, 0, total};
             if (total >= 4) {

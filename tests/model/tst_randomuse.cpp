@@ -374,7 +374,6 @@ Outcome Shrink(Outcome failing)
     return failing;
 }
 
-
 Action ClickAt(int x, int y)
 {
     Action action;
@@ -465,8 +464,8 @@ private slots:
         };
         for (const auto& sequence : found) {
             const Outcome outcome = Replay(sequence.actions, 1500);
-            QVERIFY2(outcome.failure.empty(), qPrintable(QString::fromUtf8(sequence.what) + ":\n"
-                                                  + QString::fromStdString(outcome.failure)));
+            QVERIFY2(outcome.failure.empty(),
+                qPrintable(QString::fromUtf8(sequence.what) + ":\n" + QString::fromStdString(outcome.failure)));
             QCOMPARE(outcome.actions.size(), sequence.actions.size());
         }
     }

@@ -6,8 +6,8 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 # What building and running the program needs.
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins libgl-dev fonts-liberation2 fonts-dejavu-core)
-# What the tests add: a virtual X server, real X input and the accessibility bus.
-TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core)
+# What the tests add: a virtual X server, real X input, the accessibility bus and icon-theme caches.
+TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core gtk-update-icon-cache)
 
 ensure_packages() {
     local missing=() package

@@ -1,6 +1,9 @@
 #include "TApplication.h"
 
+#include "ModalAccessibility.h"
+#include "SessionBus.h"
 #include "TForm.h"
+#include "ToolkitStart.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -27,7 +30,10 @@ TApplication::TApplication()
     : m_programPath(ProgramPath())
 {
     m_argv[0] = m_programPath.data();
-    m_qt = std::make_unique<QApplication>(m_argc, m_argv);
+    UseOnlyAnExistingSessionBus();
+    m_qt = StartToolkit(m_argc, m_argv);
+    UseTheDisplaysSessionBus();
+    BlockAssistiveInputBehindModalBoxes();
     m_title = TitleFromFileName(QString::fromStdString(m_programPath));
     QCoreApplication::setApplicationName(m_title);
     Application = this;
@@ -70,6 +76,7 @@ int TApplication::Run()
 {
     if (m_startFailed || !m_mainForm)
         return 1;
+    BlockAssistiveInputBehindModalBoxes();
     m_mainForm->Show();
     return QApplication::exec();
 }

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -64,27 +65,55 @@ void TForm::SetBounds(int left, int top, int width, int height)
 {
     m_outer = QRect(left, top, width, height);
     m_window->move(left, top);
-    m_fittedFrame = m_window->frameGeometry().size() - m_window->size();
-    m_window->resize(std::max(1, width - m_fittedFrame.width()), std::max(1, height - m_fittedFrame.height()));
+    const QSize frame = m_window->frameGeometry().size() - m_window->size();
+    m_fittedClient = QSize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
+    m_window->resize(m_fittedClient);
 }
 
 QRect TForm::BoundsRect() const { return m_window->frameGeometry(); }
 
-// Qt places a top-level window by its frame but sizes it by its client area,
-// and the frame is known only once the window is on the screen.
-void TForm::FitOuterSize()
+QPoint TForm::PlaceInside(const QRect& outer, const QRect& available)
 {
-    const QSize frame = m_window->frameGeometry().size() - m_window->size();
-    if (frame == m_fittedFrame || m_outer.isEmpty())
+    // std::max last, so that a window larger than the area keeps its top-left corner on it.
+    const int x = std::max(available.left(), std::min(outer.left(), available.right() + 1 - outer.width()));
+    const int y = std::max(available.top(), std::min(outer.top(), available.bottom() + 1 - outer.height()));
+    return {x, y};
+}
+
+// Qt sizes a top-level window by its client area, and the frame is known only
+// once the window manager has framed it. That happens once; resizing again on
+// a later frame change (a maximised window loses its border) would undo the
+// manager's states.
+void TForm::FitOuterSizeOnce()
+{
+    if (m_outerSettled || m_outer.isEmpty())
         return;
-    m_fittedFrame = frame;
-    m_window->resize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+    if (m_window->size() != m_fittedClient || m_window->windowState() != Qt::WindowNoState) {
+        m_outerSettled = true; // someone else has sized it already
+        return;
+    }
+    const QSize frame = m_window->frameGeometry().size() - m_window->size();
+    if (frame.isNull())
+        return;
+    m_outerSettled = true;
+    m_fittedClient
+        = QSize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+    m_window->resize(m_fittedClient);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Move))
-        FitOuterSize();
+    // Other events, a child added, come while the form's members are still being built.
+    if (watched == m_window) {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange: FitOuterSizeOnce(); break;
+        default: break;
+        }
+    }
     return TControl::eventFilter(watched, event);
 }
 
@@ -122,6 +151,14 @@ void TForm::Show()
             focus->setFocus(Qt::OtherFocusReason);
             break;
         }
+    }
+    // A Wayland client cannot place its window.
+    if (!m_window->isVisible() && !m_outer.isEmpty() && !QGuiApplication::platformName().startsWith(u"wayland")) {
+        const QScreen* screen = QGuiApplication::screenAt(m_outer.center());
+        if (!screen)
+            screen = m_window->screen();
+        if (screen)
+            m_window->move(PlaceInside(m_outer, screen->availableGeometry()));
     }
     m_window->show();
 }

@@ -7,7 +7,9 @@ class QScrollArea;
 
 // A top-level window. Its controls sit at fixed places in a client area
 // that scrolls when the window is made smaller than they need; Left, Top,
-// Width and Height are the window's screen position and outer size.
+// Width and Height are the window's screen position and outer size. The
+// outer size holds once, when the window first shows with its frame; from
+// then on size, place and state are the user's and the window manager's.
 class TForm : public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -33,8 +35,13 @@ public:
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 
-    // Shows the window with the focus on its first tab stop.
+    // Shows the window with the focus on its first tab stop, moved onto the
+    // screen if its place would leave part of it off.
     void Show();
+
+    // Where a window of the given outer rectangle goes so that as much of it
+    // as fits lies inside the available area, its top-left corner first.
+    static QPoint PlaceInside(const QRect& outer, const QRect& available);
     void Close();
 
     // Reads a form description into this form: its properties, its controls
@@ -48,13 +55,14 @@ protected:
 
 private:
     void UpdateClientExtent();
-    void FitOuterSize();
+    void FitOuterSizeOnce();
 
     FormWindow* m_window;
     QScrollArea* m_scrollArea;
     QWidget* m_client;
     QRect m_outer;
-    QSize m_fittedFrame;
+    QSize m_fittedClient;
+    bool m_outerSettled = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
 };

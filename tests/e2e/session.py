@@ -621,3 +621,25 @@ class AppCase(unittest.TestCase):
         time.sleep(settle)
         self.assertTrue(self.app.running(),
                         f"the program ended with {self.app.process.returncode}")
+
+
+def start_bare_display():
+    """A private X server with no buses at all, as a Session without start()."""
+    bare = Session()
+    try:
+        bare._start_xvfb()
+        from Xlib import display as xdisplay
+        bare.x = xdisplay.Display(bare.display)
+    except BaseException:
+        bare.stop()
+        raise
+    return bare
+
+
+def find_free_display():
+    """A display number no X server holds."""
+    for number in range(4242, 4342):
+        if not (os.path.exists(f"/tmp/.X{number}-lock")
+                or os.path.exists(f"/tmp/.X11-unix/X{number}")):
+            return f":{number}"
+    raise RuntimeError("no free display number")

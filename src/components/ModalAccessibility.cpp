@@ -1,0 +1,181 @@
+#include "ModalAccessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// The windows Qt has told are blocked by a modal window.
+class BlockedWindows : public QObject {
+public:
+    static BlockedWindows& Instance()
+    {
+        static BlockedWindows* instance = new BlockedWindows(qApp);
+        return *instance;
+    }
+
+    bool Contains(const QObject* object) const
+    {
+        const auto* widget = qobject_cast<const QWidget*>(object);
+        return widget && m_blocked.contains(widget->window());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
+            && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+            if (event->type() == QEvent::WindowBlocked) {
+                m_blocked.insert(watched);
+                connect(watched, &QObject::destroyed, this, [this](QObject* gone) { m_blocked.remove(gone); });
+            } else {
+                m_blocked.remove(watched);
+                disconnect(watched, &QObject::destroyed, this, nullptr);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit BlockedWindows(QObject* parent)
+        : QObject(parent)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    QSet<const QObject*> m_blocked;
+};
+
+// Qt's interface for a widget, passed through except for what changes the
+// widget while its window is blocked. The cache owns both interfaces.
+class GuardedInterface : public QAccessibleInterface,
+                         public QAccessibleActionInterface,
+                         public QAccessibleValueInterface,
+                         public QAccessibleEditableTextInterface {
+public:
+    explicit GuardedInterface(QAccessibleInterface* inner)
+        : m_inner(inner)
+        , m_object(inner->object())
+    {
+    }
+
+    bool isValid() const override { return m_object && m_inner->isValid(); }
+    QObject* object() const override { return m_inner->object(); }
+    QWindow* window() const override { return m_inner->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match = QAccessible::AllRelations) const override
+    {
+        return m_inner->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return m_inner->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return m_inner->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return m_inner->parent(); }
+    QAccessibleInterface* child(int index) const override { return m_inner->child(index); }
+    int childCount() const override { return m_inner->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_inner->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return m_inner->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (!Blocked())
+            m_inner->setText(t, text);
+    }
+    QRect rect() const override { return m_inner->rect(); }
+    QAccessible::Role role() const override { return m_inner->role(); }
+    QAccessible::State state() const override { return m_inner->state(); }
+    QColor foregroundColor() const override { return m_inner->foregroundColor(); }
+    QColor backgroundColor() const override { return m_inner->backgroundColor(); }
+    void virtual_hook(int id, void* data) override { m_inner->virtual_hook(id, data); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        void* inner = m_inner->interface_cast(type);
+        if (!inner)
+            return nullptr;
+        switch (type) {
+        case QAccessible::ActionInterface: return static_cast<QAccessibleActionInterface*>(this);
+        case QAccessible::ValueInterface: return static_cast<QAccessibleValueInterface*>(this);
+        case QAccessible::EditableTextInterface: return static_cast<QAccessibleEditableTextInterface*>(this);
+        default: return inner;
+        }
+    }
+
+    QStringList actionNames() const override { return Action()->actionNames(); }
+    QString localizedActionName(const QString& name) const override { return Action()->localizedActionName(name); }
+    QString localizedActionDescription(const QString& name) const override
+    {
+        return Action()->localizedActionDescription(name);
+    }
+    void doAction(const QString& name) override
+    {
+        if (!Blocked())
+            Action()->doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return Action()->keyBindingsForAction(name);
+    }
+
+    QVariant currentValue() const override { return Value()->currentValue(); }
+    void setCurrentValue(const QVariant& value) override
+    {
+        if (!Blocked())
+            Value()->setCurrentValue(value);
+    }
+    QVariant maximumValue() const override { return Value()->maximumValue(); }
+    QVariant minimumValue() const override { return Value()->minimumValue(); }
+    QVariant minimumStepSize() const override { return Value()->minimumStepSize(); }
+
+    void deleteText(int start, int end) override
+    {
+        if (!Blocked())
+            EditableText()->deleteText(start, end);
+    }
+    void insertText(int offset, const QString& text) override
+    {
+        if (!Blocked())
+            EditableText()->insertText(offset, text);
+    }
+    void replaceText(int start, int end, const QString& text) override
+    {
+        if (!Blocked())
+            EditableText()->replaceText(start, end, text);
+    }
+
+private:
+    bool Blocked() const { return BlockedWindows::Instance().Contains(m_object); }
+    QAccessibleActionInterface* Action() const { return m_inner->actionInterface(); }
+    QAccessibleValueInterface* Value() const { return m_inner->valueInterface(); }
+    QAccessibleEditableTextInterface* EditableText() const { return m_inner->editableTextInterface(); }
+
+    QAccessibleInterface* m_inner;
+    QPointer<QObject> m_object;
+};
+
+const QObject* g_creating = nullptr;
+
+QAccessibleInterface* GuardingFactory(const QString&, QObject* object)
+{
+    if (!object || !object->isWidgetType() || object == g_creating)
+        return nullptr;
+    // Asked again for the same object, the other factories give the interface to wrap.
+    const QObject* outer = std::exchange(g_creating, object);
+    QAccessibleInterface* inner = QAccessible::queryAccessibleInterface(object);
+    g_creating = outer;
+    return inner ? new GuardedInterface(inner) : nullptr;
+}
+
+} // namespace
+
+void BlockAssistiveInputBehindModalBoxes()
+{
+    BlockedWindows::Instance();
+    QAccessible::removeFactory(GuardingFactory);
+    QAccessible::installFactory(GuardingFactory);
+}

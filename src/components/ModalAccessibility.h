@@ -1,0 +1,11 @@
+#pragma once
+
+// While a modal box is up, Qt keeps the mouse and the keyboard from the
+// windows it blocks, but assistive technology acts on their controls
+// directly. Once this is installed, a blocked window takes no action either
+// from assistive technology (press, toggle, focus, a new value or text) until
+// the box has closed; reading it is unaffected. Install it once the
+// application object exists and again before a window is shown: it wraps the
+// interfaces that Qt and the factories installed before it provide, and each
+// call puts it ahead of those installed since.
+void BlockAssistiveInputBehindModalBoxes();

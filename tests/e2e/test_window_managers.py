@@ -1,0 +1,101 @@
+"""Under real window managers the window's size, place and states are the
+user's and the manager's once it is open; everything else behaves as without one."""
+
+import unittest
+
+import session as e2e
+from session import AppCase, EXIT_RECT, WINDOW_RECT, row_rect, wait_for
+from wm import WmSession
+
+ANSWERS = [2, 4, 3, 5]
+MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
+
+
+def close_by_manager(case):
+    case.s.wmctrl(case.app.wid, "-c")
+
+
+def close_by_accelerator(case):
+    case.app.key("alt+Cyrillic_ve")
+
+
+def close_by_exit_button(case):
+    case.app.click(EXIT_RECT)
+
+
+# Each manager with one of the ways out, so that every way is taken under one.
+MANAGERS = {
+    "openbox": close_by_manager,
+    "fluxbox": close_by_accelerator,
+    "icewm": close_by_exit_button,
+}
+
+
+def setUpModule():
+    e2e._session = WmSession().__enter__()
+    unittest.addModuleCleanup(e2e._session.stop)
+
+
+class UnderWindowManagers(AppCase):
+
+    start_each_test = False
+
+    def assertOuter(self, expected, what):
+        seen = []
+
+        def matches():
+            seen[:] = [self.s.outer(self.app.wid)]
+            return seen[0] == expected
+
+        try:
+            wait_for(matches, 5)
+        except AssertionError:
+            self.fail(f"{what}: the frame is at {seen[0] if seen else None}, expected {expected}")
+
+    def set_states(self, add, states):
+        names = ",".join(state.lower() for state in sorted(states))
+        self.s.wmctrl(self.app.wid, "-r", "-b", ("add," if add else "remove,") + names)
+        wait_for(lambda: (states <= self.s.states(self.app.wid)) == add, 5,
+                 what=f"{names} {'on' if add else 'off'}")
+
+    def test_managers(self):
+        for manager, close in MANAGERS.items():
+            with self.subTest(manager):
+                self.s.start_manager(manager)
+                self.start()
+                self.check_under_manager(close)
+
+    def check_under_manager(self, close):
+        app, s = self.app, self.s
+        # The outer size once framed, at the form's place; the controls where the form puts them.
+        self.assertOuter(WINDOW_RECT, "at start")
+        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        framed = s.geometry(app.wid)
+
+        for states in (MAXIMISED, {"FULLSCREEN"}):
+            self.set_states(True, states)
+            wait_for(lambda: s.geometry(app.wid)[2] > framed[2], 5, what="the window to grow")
+            self.set_states(False, states)
+            self.assertOuter(WINDOW_RECT, f"restored from {' '.join(sorted(states))}")
+
+        # As a user's drag would: the new size and place stay through a whole run.
+        s.wmctrl(app.wid, "-r", "-e", "0,120,90,640,520")
+        wait_for(lambda: s.geometry(app.wid)[2:] == (640, 520), 5, what="the resize")
+        moved = s.outer(app.wid)
+        self.assertNotEqual(moved[:2], WINDOW_RECT[:2])
+        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+
+        self.run_answers(ANSWERS)
+        app.click(EXIT_RECT)
+        self.assertIsNotNone(app.box(), "the message box went away")
+        self.close_box("Return")
+        self.assertState([(False, r) for r in ANSWERS], "14")
+        self.assertOuter(moved, "after a run")
+        self.assertEqual(s.states(app.wid) & (MAXIMISED | {"FULLSCREEN"}), set())
+
+        close(self)
+        self.assertEqual(app.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -21,6 +21,9 @@ TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-co
 # The sanitizer build and the fuzzer: clang with its runtimes, and the
 # symbolizer that names the lines in a report.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)
+# A real screen reader for the speech test: Orca brings speech-dispatcher; the
+# Russian locale is built from the locales package's sources into the test's folder.
+TEST_PACKAGES+=(orca locales libglib2.0-bin)
 
 ensure_packages() {
     local missing=() package

@@ -58,6 +58,11 @@ private slots:
                                            << "3:12: 3000000000 is out of range for 'Left' of TLabel 'Label1'";
         QTest::newRow("not a boolean") << head + "    WordWrap = Yes\n"
                 + tail << "3:16: 'WordWrap' of TLabel 'Label1' expects True or False, found the identifier 'Yes'";
+        QTest::newRow("a colour in another case")
+            << head + "    Font.Color = clred\n" + tail
+            << "3:18: 'Font.Color' of TLabel 'Label1' expects one of clBlack, clMaroon, clGreen, clOlive, clNavy, "
+               "clPurple, clTeal, clGray, clSilver, clRed, clLime, clYellow, clBlue, clFuchsia, clAqua, clWhite, "
+               "clWindow, clWindowText, clBtnFace, clBtnText, found the identifier 'clred'";
         QTest::newRow("not a character set") << head + "    Font.Charset = RUSSIAN\n" + tail
                                              << "3:20: 'Font.Charset' of TLabel 'Label1' expects one of ANSI_CHARSET, "
                                                 "DEFAULT_CHARSET, RUSSIAN_CHARSET, found the identifier 'RUSSIAN'";
@@ -113,6 +118,31 @@ private slots:
             QFAIL("the description loaded");
         } catch (const form::LoadError& failure) {
             QCOMPARE(QString::fromStdString(failure.what()), "test.form:" + error);
+        }
+    }
+
+    // Like the keywords, the booleans are read in any case; nothing else is.
+    void booleansInAnyCase_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("wordWrap");
+        QTest::newRow("True") << "True" << true;
+        QTest::newRow("false") << "false" << false;
+        QTest::newRow("TRUE") << "TRUE" << true;
+        QTest::newRow("fAlSe") << "fAlSe" << false;
+    }
+
+    void booleansInAnyCase()
+    {
+        QFETCH(QString, value);
+        QFETCH(bool, wordWrap);
+        for (const bool before : {false, true}) {
+            TTestForm form;
+            const QString text = QString("object Form: TTestForm\n  object Label1: TLabel\n    WordWrap = %1\n"
+                                         "    WordWrap = %2\n  end\nend\n")
+                                     .arg(before ? "True" : "False", value);
+            form::LoadFormText(form, text.toUtf8(), "test.form");
+            QCOMPARE(form.Label1->WordWrap(), wordWrap);
         }
     }
 

@@ -182,6 +182,9 @@ void TestFormParser::acceptsNestingUpToLimit_data()
     QTest::addColumn<QByteArray>("source");
     QTest::newRow("objects") << nestedObjects(form::maxNestingDepth);
     QTest::newRow("lists inside the root object") << nestedLists(form::maxNestingDepth - 1);
+    QByteArray largest = withValue("'x'");
+    largest += QByteArray(int(form::maxSourceBytes) - largest.size(), ' ');
+    QTest::newRow("largest description") << largest;
 }
 
 void TestFormParser::acceptsNestingUpToLimit()
@@ -205,6 +208,11 @@ void TestFormParser::decodesStrings_data()
                                         << QByteArray("a\xD0\x9F"
                                                       "b");
     QTest::newRow("line break codes") << QByteArray("'one'#13#10'two'") << QByteArray("one\r\ntwo");
+    // Every length of UTF-8: 1, 2, 3 and 4 bytes, at the edges of the 3-byte range too.
+    QTest::newRow("three bytes: euro sign") << QByteArray("#8364") << QByteArray("\xE2\x82\xAC");
+    QTest::newRow("three bytes: lowest") << QByteArray("#2048") << QByteArray("\xE0\xA0\x80");
+    QTest::newRow("three bytes: highest") << QByteArray("#65535") << QByteArray("\xEF\xBF\xBF");
+    QTest::newRow("two bytes: highest") << QByteArray("#2047") << QByteArray("\xDF\xBF");
     QTest::newRow("code past the BMP") << QByteArray("#128512") << QByteArray("\xF0\x9F\x98\x80");
     QTest::newRow("highest code") << QByteArray("#1114111") << QByteArray("\xF4\x8F\xBF\xBF");
     QTest::newRow("cyrillic kept") << QByteArray("'Привет, мир'") << QByteArray("Привет, мир");
@@ -214,6 +222,10 @@ void TestFormParser::decodesStrings_data()
     QTest::newRow("concatenation over lines")
         << QByteArray("'Первая строка ' +\n    'вторая' +\n    #33") << QByteArray("Первая строка вторая!");
     QTest::newRow("quote doubled across a piece") << QByteArray("'a'''#66") << QByteArray("a'B");
+    QTest::newRow("longest string") << "'" + QByteArray(int(form::maxStringBytes), 'x') + "'"
+                                    << QByteArray(int(form::maxStringBytes), 'x');
+    QTest::newRow("longest string in pieces") << "'" + QByteArray(int(form::maxStringBytes) - 1, 'x') + "' + 'y'"
+                                              << QByteArray(int(form::maxStringBytes) - 1, 'x') + "y";
 }
 
 void TestFormParser::decodesStrings()
@@ -376,6 +388,16 @@ void TestFormParser::reportsFirstError_data()
         "nested more than 64 levels deep");
     row("lists too deep", nestedLists(form::maxNestingDepth), 2, 7 + form::maxNestingDepth - 1,
         "nested more than 64 levels deep");
+
+    // Hostile size
+    const QByteArray longest(int(form::maxStringBytes), 'x');
+    row("string too long", withValue("'" + longest + "x'"), 2, 7, "string longer than 65536 bytes");
+    row("codes make a string too long", withValue("'" + longest + "'#65"), 2, 7, "string longer than 65536 bytes");
+    row("pieces make a string too long", withValue("'a' +\n  '" + longest + "'"), 3, 3,
+        "string longer than 65536 bytes");
+    QByteArray huge = withValue("'x'");
+    huge += QByteArray(int(form::maxSourceBytes) - huge.size() + 1, ' ');
+    row("description too large", huge, 1, 1, "the description is longer than 1048576 bytes");
 }
 
 void TestFormParser::reportsFirstError()

@@ -29,14 +29,16 @@ protected:
 
 void ShowMessage(const QString& text)
 {
-    QWidget* owner
-        = Application && Application->MainForm() ? Application->MainForm()->Widget() : QApplication::activeWindow();
+    const TForm* form = Application ? Application->MainForm() : nullptr;
+    QWidget* owner = form ? form->Widget() : QApplication::activeWindow();
     ScreenCentredMessageBox box(owner);
     box.setWindowTitle(Application ? Application->Title() : QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
-    // Assistive technology names the box by its title; the text is what it is about.
-    box.setAccessibleDescription(text);
+    // Assistive technology names the box by its title and reads its text;
+    // what the window behind shows now is said with it.
+    if (form)
+        box.setAccessibleDescription(form->StatusTexts().join(QLatin1Char(' ')));
     box.setIcon(QMessageBox::NoIcon);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     ok->setIcon(QIcon()); // a plain box: no glyph on its button either

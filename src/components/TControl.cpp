@@ -68,7 +68,104 @@ void TControl::NotifyBoundsChanged()
 }
 
 bool TControl::Enabled() const { return m_widget->isEnabled(); }
-void TControl::SetEnabled(bool enabled) { m_widget->setEnabled(enabled); }
+
+void TControl::SetEnabled(bool enabled)
+{
+    // Before the widget goes grey: Qt drops the focus of a disabled child
+    // instead of passing it on, and an inactive window would give it back to
+    // the disabled item when it is activated.
+    if (!enabled)
+        PassFocusOn();
+    m_widget->setEnabled(enabled);
+}
+
+void TControl::PassFocusOn()
+{
+    QWidget* window = m_widget->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || !(focus == m_widget || m_widget->isAncestorOf(focus)))
+        return;
+    for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
+        const bool inside = next == m_widget || m_widget->isAncestorOf(next);
+        if (!inside && window->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(window)
+            && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+void TControl::SetDescribedBy(const QStringList& names)
+{
+    for (TControl* describer : Describers())
+        disconnect(describer, &TControl::TextChanged, this, &TControl::UpdateDescription);
+    m_describedBy = names;
+    if (m_loading)
+        return; // connected once every control is there
+    for (TControl* describer : Describers())
+        connect(describer, &TControl::TextChanged, this, &TControl::UpdateDescription, Qt::UniqueConnection);
+    UpdateDescription();
+}
+
+QList<TControl*> TControl::Describers() const
+{
+    const TControl* form = this;
+    while (form->m_parent)
+        form = form->m_parent;
+    QList<TControl*> found;
+    for (const QString& name : m_describedBy) {
+        if (name == form->objectName())
+            found.append(const_cast<TControl*>(form));
+        else if (auto* control = form->findChild<TControl*>(name, Qt::FindDirectChildrenOnly))
+            found.append(control);
+    }
+    return found;
+}
+
+QString TControl::Text() const { return property("Caption").toString(); }
+
+QString TControl::Description() const
+{
+    QStringList texts;
+    for (const TControl* describer : Describers()) {
+        if (const QString text = describer->Text(); !text.isEmpty())
+            texts.append(text);
+    }
+    return texts.join(QLatin1Char(' '));
+}
+
+void TControl::UpdateDescription()
+{
+    if (!m_loading)
+        ShowDescription(Description());
+}
+
+void TControl::ShowDescription(const QString& description) { m_widget->setAccessibleDescription(description); }
+
+QString TControl::Sentences(const QStringList& texts)
+{
+    QStringList sentences;
+    for (const QString& text : texts) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const bool ended = QStringLiteral(".!?…").contains(trimmed.back());
+        sentences.append(ended ? trimmed : trimmed + QLatin1Char('.'));
+    }
+    return sentences.join(QLatin1Char(' '));
+}
+
+std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
+{
+    const QList<TControl*> found = Describers();
+    for (const QString& name : m_describedBy) {
+        const bool known = std::any_of(
+            found.cbegin(), found.cend(), [&](const TControl* control) { return control->objectName() == name; });
+        if (!known)
+            return LoadProblem{"DescribedBy", QStringLiteral("DescribedBy names no control '%1'").arg(name)};
+    }
+    return std::nullopt;
+}
 
 void TControl::SetTabOrder(int tabOrder)
 {
@@ -134,6 +231,7 @@ void TControl::Loaded()
     m_loading = false;
     ApplyFont();
     ArrangeTabOrder();
+    SetDescribedBy(m_describedBy);
 }
 
 QList<TControl*> TControl::ControlsInTabOrder() const

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -26,6 +27,7 @@ class TControl : public QObject {
     Q_PROPERTY(TFont* Font READ Font)
     Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
     Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
+    Q_PROPERTY(QStringList DescribedBy READ DescribedBy WRITE SetDescribedBy)
 
 public:
     ~TControl() override;
@@ -48,6 +50,8 @@ public:
     virtual QRect BoundsRect() const;
 
     bool Enabled() const;
+    // A control that is disabled while it holds its window's focus (also the
+    // focus an inactive window will give back) passes it to the next tab stop.
     void SetEnabled(bool enabled);
 
     int TabOrder() const { return m_tabOrder; }
@@ -59,6 +63,13 @@ public:
 
     TColor Color() const { return m_color; }
     void SetColor(TColor color);
+
+    // The names of the form's controls whose texts describe this one to
+    // assistive technology, as the window shows them.
+    QStringList DescribedBy() const { return m_describedBy; }
+    void SetDescribedBy(const QStringList& names);
+    // The text a control shows, its Caption; empty for one without.
+    QString Text() const;
 
     // While loading, properties may arrive in any order; Loaded() runs once
     // all of them are set, before the window is shown.
@@ -72,7 +83,7 @@ public:
         QByteArray property;
         QString message;
     };
-    virtual std::optional<LoadProblem> CheckLoaded() const { return std::nullopt; }
+    virtual std::optional<LoadProblem> CheckLoaded() const;
 
     // The widgets Tab can reach inside this control, in order.
     virtual QList<QWidget*> TabWidgets() const { return {}; }
@@ -89,8 +100,23 @@ public:
     const QList<TControl*>& Controls() const { return m_controls; }
     QList<TControl*> ControlsInTabOrder() const;
 
+signals:
+    // The text the control shows has changed.
+    void TextChanged();
+
 protected:
     TControl(QWidget* widget, QObject* owner);
+
+    // The controls DescribedBy names, in that order.
+    QList<TControl*> Describers() const;
+    // What assistive technology reads as the control's description.
+    virtual QString Description() const;
+    // Hands Description() on; runs whenever a text it uses changes.
+    void UpdateDescription();
+    // Where assistive technology finds the description: the widget.
+    virtual void ShowDescription(const QString& description);
+    // Texts read one after another, each ending as a sentence does.
+    static QString Sentences(const QStringList& texts);
 
     // Where the widgets of child controls go.
     virtual QWidget* ClientWidget() const { return m_widget; }
@@ -109,6 +135,7 @@ protected:
 
 private:
     void ApplyFont();
+    void PassFocusOn();
     void ApplyPalette();
 
     QPointer<QWidget> m_widget;
@@ -119,5 +146,6 @@ private:
     TColor m_color = Graphics::clBtnFace;
     bool m_parentColor = true;
     int m_tabOrder = -1;
+    QStringList m_describedBy;
     bool m_loading = false;
 };

@@ -1,16 +1,18 @@
 #include "TForm.h"
 
 #include "FormLoader.h"
+#include "TPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
-#include <QVBoxLayout>
 
-// The top-level widget of a form.
-class FormWindow : public QWidget {
+// The top-level widget of a form: a main window, so that assistive
+// technology sees a frame named by its title.
+class FormWindow : public QMainWindow {
 protected:
     // While a button or an item has the focus, its window's accelerator
     // letters work without Alt too.
@@ -20,7 +22,7 @@ protected:
             && PressMnemonic(event)) {
             return;
         }
-        QWidget::keyPressEvent(event);
+        QMainWindow::keyPressEvent(event);
     }
 
 private:
@@ -46,9 +48,7 @@ TForm::TForm(QObject* owner)
     , m_scrollArea(new QScrollArea(m_window))
     , m_client(new QWidget)
 {
-    auto* layout = new QVBoxLayout(m_window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scrollArea);
+    m_window->setCentralWidget(m_scrollArea);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);
@@ -59,7 +59,11 @@ TForm::TForm(QObject* owner)
 }
 
 QString TForm::Caption() const { return m_window->windowTitle(); }
-void TForm::SetCaption(const QString& caption) { m_window->setWindowTitle(caption); }
+void TForm::SetCaption(const QString& caption)
+{
+    m_window->setWindowTitle(caption);
+    emit TextChanged();
+}
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
@@ -132,8 +136,24 @@ void TForm::UpdateClientExtent()
 void TForm::Loaded()
 {
     TControl::Loaded();
+    for (const TControl* control : Controls()) {
+        if (qobject_cast<const TPanel*>(control))
+            connect(control, &TControl::TextChanged, this, &TForm::UpdateDescription, Qt::UniqueConnection);
+    }
     UpdateClientExtent();
 }
+
+QStringList TForm::StatusTexts() const
+{
+    QStringList texts;
+    for (const TControl* control : Controls()) {
+        if (qobject_cast<const TPanel*>(control) && !control->Text().isEmpty())
+            texts.append(control->Text());
+    }
+    return texts;
+}
+
+QString TForm::Description() const { return Sentences(StatusTexts() << TControl::Description()); }
 
 std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
 {
@@ -141,7 +161,7 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
         return LoadProblem{"PixelsPerInch", QStringLiteral("PixelsPerInch must be positive")};
     if (m_textHeight <= 0)
         return LoadProblem{"TextHeight", QStringLiteral("TextHeight must be positive")};
-    return std::nullopt;
+    return TControl::CheckLoaded();
 }
 
 void TForm::Show()

@@ -10,6 +10,7 @@ class QScrollArea;
 // Width and Height are the window's screen position and outer size. The
 // outer size holds once, when the window first shows with its frame; from
 // then on size, place and state are the user's and the window manager's.
+// Assistive technology reads the window's status with its description.
 class TForm : public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -35,6 +36,10 @@ public:
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 
+    // The texts its panels show now, the window's status, in the order of
+    // the controls; empty ones are left out.
+    QStringList StatusTexts() const;
+
     // Shows the window with the focus on its first tab stop, moved onto the
     // screen if its place would leave part of it off.
     void Show();
@@ -50,6 +55,8 @@ public:
 
 protected:
     QWidget* ClientWidget() const override;
+    // The status, then what DescribedBy names.
+    QString Description() const override;
     void ChildBoundsChanged() override { UpdateClientExtent(); }
     bool eventFilter(QObject* watched, QEvent* event) override;
 

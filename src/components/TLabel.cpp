@@ -18,6 +18,7 @@ void TLabel::SetCaption(const QString& caption)
 {
     m_label->setText(caption);
     AdjustSize();
+    emit TextChanged();
 }
 
 bool TLabel::WordWrap() const { return m_label->wordWrap(); }

@@ -15,4 +15,8 @@ TPanel::TPanel(QObject* owner)
 
 QString TPanel::Caption() const { return m_label->text(); }
 
-void TPanel::SetCaption(const QString& caption) { m_label->setText(caption); }
+void TPanel::SetCaption(const QString& caption)
+{
+    m_label->setText(caption);
+    emit TextChanged();
+}

@@ -95,6 +95,7 @@ void TRadioGroup::RebuildButtons()
         m_itemIndex = -1;
     ShowItemIndex();
     ArrangeButtons();
+    UpdateDescription();
 }
 
 void TRadioGroup::ArrangeButtons()
@@ -124,6 +125,27 @@ void TRadioGroup::UpdateTabStops()
         m_buttons[i]->setFocusPolicy(i == current ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+QString TRadioGroup::Description() const
+{
+    const QList<TControl*> headings = Describers();
+    const qsizetype last = m_buttons.size() - 1;
+    QStringList parts;
+    for (qsizetype i = 0; i < headings.size() && last >= 0; ++i) {
+        const qsizetype item
+            = headings.size() == 1 ? 0 : (i * last + (headings.size() - 1) / 2) / (headings.size() - 1);
+        if (const QString text = headings[i]->Text(); !text.isEmpty())
+            parts.append(m_buttons[item]->text() + QStringLiteral(" — ") + text);
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void TRadioGroup::ShowDescription(const QString& description)
+{
+    TControl::ShowDescription(description);
+    for (QRadioButton* button : std::as_const(m_buttons))
+        button->setAccessibleDescription(description);
+}
+
 QList<QWidget*> TRadioGroup::TabWidgets() const { return {m_buttons.cbegin(), m_buttons.cend()}; }
 
 QWidget* TRadioGroup::InitialFocus() const { return m_itemIndex >= 0 ? m_buttons[m_itemIndex] : nullptr; }
@@ -145,7 +167,7 @@ std::optional<TControl::LoadProblem> TRadioGroup::CheckLoaded() const
                 .arg(m_itemIndex)
                 .arg(m_buttons.size())
                 .arg(m_buttons.size() - 1)};
-    return std::nullopt;
+    return TControl::CheckLoaded();
 }
 
 bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,11 @@ class QRadioButton;
 //
 // Tab reaches the chosen item, or the first item while nothing is chosen;
 // the arrow keys move through the items with wrap-around and choose as they go.
+//
+// The controls in DescribedBy head the items as a scale: the first heads the
+// first item, the last the last item, any between them spread evenly. The
+// row and each of its items carry that scale as their description, since a
+// screen reader reads the item it is on, not the row around it.
 class TRadioGroup : public TControl {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -47,6 +52,8 @@ signals:
     void OnClick(QObject* Sender);
 
 protected:
+    QString Description() const override;
+    void ShowDescription(const QString& description) override;
     void FontChanged() override { ArrangeButtons(); }
     void Resized() override { ArrangeButtons(); }
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,10 +2,11 @@
 
 import unittest
 
-from session import (AppCase, BOX_TEXT, EXIT_CAPTION, PANEL_RECT, REPEAT_CAPTION,
-                     STATEMENTS, TITLE, item_rect, row_rect, setUpModule)  # noqa: F401
+from session import (AppCase, BOX_TEXT, EXIT_CAPTION, PANEL_RECT, REPEAT_CAPTION, REPEAT_RECT,
+                     STATEMENTS, TITLE, item_rect, row_rect, setUpModule, wait_for)  # noqa: F401
 
 QUESTION = "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..."
+SCALE = "1 — Уверен, 5 — Не уверен"
 LABELS = [(QUESTION, (48, 16)), ("Уверен", (240, 96)), ("Не уверен", (376, 96))] + [
     (statement, (0, 144 + 48 * k)) for k, statement in enumerate(STATEMENTS)]
 
@@ -74,9 +75,10 @@ class Tree(AppCase):
         self.assertIn("Press", app.actions(app.find(alert, "push button", "OK")))
         self.assertIn(BOX_TEXT, names(app.find_all(alert, "label")))
         self.assertEqual(app.panel_text(), "Вы реалист")
-        # Named by its title, as the window shows it; the text is its description too.
+        # Named by its title, as the window shows it; its text is its label, and
+        # the verdict the window shows behind it is its description.
         self.assertEqual(alert.name, "halfbottle")
-        self.assertEqual(alert.description, BOX_TEXT)
+        self.assertEqual(alert.description, "Вы реалист")
 
     def test_panel_text_after_the_box(self):
         self.run_answers([5, 5, 5, 5])
@@ -86,6 +88,53 @@ class Tree(AppCase):
         for k in range(1, 5):
             self.assertEqual([self.app.has(item, self.pyatspi.STATE_ENABLED)
                               for _, item in self.app.items(k)], [False] * 5)
+
+    def test_window_is_a_frame_described_by_its_question_and_status(self):
+        app = self.app
+        self.assertEqual((app.window.getRoleName(), app.window.name), ("frame", TITLE))
+        self.assertEqual(app.window.description, QUESTION)
+        self.run_answers([2, 4, 3, 5])
+        self.assertEqual(app.window.description, f"Вы реалист. {QUESTION}")
+        self.close_box("Return")
+        wait_for(lambda: app.window.description == f"14. {QUESTION}", 3,
+                 what=f"the total in the window's description, not {app.window.description!r}")
+        app.click(REPEAT_RECT)
+        wait_for(lambda: app.window.description == QUESTION, 3, what="the question alone")
+
+    def test_rows_and_items_carry_the_scale(self):
+        for k in range(1, 5):
+            with self.subTest(row=k):
+                self.assertEqual(self.app.row(k).description, SCALE)
+                self.assertEqual([item.description for _, item in self.app.items(k)], [SCALE] * 5)
+
+
+class FocusAfterTheFinish(AppCase):
+    """The rows go grey under the focus: it moves on to the exit button, and
+    the keyboard works from there."""
+
+    def by_keys(self, first):
+        # From the exit button on the first run, from the repeat button after.
+        self.app.key(*(["Tab", "Tab"] if first else ["Tab"]), "Right", "Tab", "Right", "Right",
+                     "Right", "Tab", "Right", "Right", "Tab", "Left")
+        self.app.wait_box()
+
+    def by_mouse(self, first):
+        self.run_answers([2, 4, 3, 5])
+
+    def test_runs(self):
+        runs = [(self.by_keys, "Return"), (self.by_mouse, "OK"), (self.by_keys, "OK"),
+                (self.by_mouse, "Escape"), (self.by_keys, "close box"), (self.by_mouse, "Return")]
+        finished = ([(False, r) for r in [2, 4, 3, 5]], "14")
+        for n, (answer, close) in enumerate(runs):
+            with self.subTest(run=n, answer=answer.__name__, close=close):
+                answer(first=n == 0)
+                self.close_box(close)
+                self.assertState(*finished)
+                self.assertFocus((EXIT_CAPTION, None))
+                # No refocus by the test: the keyboard is where the focus shows.
+                self.s.key("Tab", "space")
+                self.assertStart()
+                self.assertFocus((REPEAT_CAPTION, None))
 
 
 if __name__ == "__main__":

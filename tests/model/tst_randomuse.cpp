@@ -30,10 +30,9 @@ using model::Action;
 
 namespace {
 
-// The rules the window follows today. The two that are still being built
-// are off; switch them on here once they are in.
+// The rules the window follows today.
 constexpr model::Options rulesInForce{
-    .disabledRowHandsFocusOn = false, .focusToExitAfterBox = false, .windowLockedWhileBoxUp = false};
+    .disabledRowHandsFocusOn = true, .focusToExitAfterBox = true, .windowLockedWhileBoxUp = true};
 
 QMessageBox* OpenBox()
 {

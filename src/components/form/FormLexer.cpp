@@ -1,5 +1,7 @@
 #include "FormLexer.h"
 
+#include "FormParser.h"
+
 #include <cstdio>
 #include <utility>
 
@@ -284,6 +286,8 @@ std::variant<Token, ParseError> Lexer::string()
             break;
         }
     }
+    if (token.text.size() > maxStringBytes)
+        return errorAt(token.position, "string longer than " + std::to_string(maxStringBytes) + " bytes");
     token.spelling = source_.substr(start, offset_ - start);
     return token;
 }

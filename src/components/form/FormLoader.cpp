@@ -1,5 +1,7 @@
 #include "FormLoader.h"
 
+#include "FormParser.h"
+
 #include "TControl.h"
 #include "TForm.h"
 
@@ -452,7 +454,8 @@ void LoadForm(TForm& form, const QString& resourcePath, const QString& displayNa
     if (!file.open(QIODevice::ReadOnly))
         throw LoadError(
             displayName, Position{1, 1}, QStringLiteral("cannot read the form description: ") + file.errorString());
-    LoadFormText(form, file.readAll(), displayName, registry);
+    // One byte past the limit is enough for the parser to refuse it.
+    LoadFormText(form, file.read(qint64(maxSourceBytes) + 1), displayName, registry);
 }
 
 } // namespace form

@@ -59,9 +59,13 @@ public:
     {
     }
 
-    ParseResult run()
+    ParseResult run(std::size_t size)
     {
         ParseResult result;
+        if (size > maxSourceBytes) {
+            result.error = ParseError{{1, 1}, "the description is longer than " + std::to_string(maxSourceBytes) + " bytes"};
+            return result;
+        }
         Object root;
         if (parseForm(root))
             result.root = std::move(root);
@@ -236,6 +240,8 @@ private:
             if (current_.kind != TokenKind::String)
                 return expected("a string after '+'");
             value.text += current_.text;
+            if (value.text.size() > maxStringBytes)
+                return fail(current_.position, tooLong());
             if (!advance())
                 return false;
         }
@@ -283,6 +289,8 @@ private:
         return advance();
     }
 
+    static std::string tooLong() { return "string longer than " + std::to_string(maxStringBytes) + " bytes"; }
+
     static std::string tooDeep() { return "nested more than " + std::to_string(maxNestingDepth) + " levels deep"; }
 
     Lexer lexer_;
@@ -292,6 +300,6 @@ private:
 
 } // namespace
 
-ParseResult parseForm(std::string_view utf8Source) { return Parser(utf8Source).run(); }
+ParseResult parseForm(std::string_view utf8Source) { return Parser(utf8Source).run(utf8Source.size()); }
 
 } // namespace form

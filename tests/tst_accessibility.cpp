@@ -1,0 +1,193 @@
+#include "ModalBox.h"
+#include "TestMain.h"
+
+#include "FormLoader.h"
+#include "TButton.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TPanel.h"
+#include "TRadioGroup.h"
+#include "Unit1.h"
+
+#include <QAccessible>
+#include <QRadioButton>
+
+class TSpeakingForm : public TForm {
+    Q_OBJECT
+};
+
+namespace {
+
+const char* const Description = R"(object Form: TSpeakingForm
+  Caption = 'Опрос'
+  DescribedBy = ('Question')
+  object Question: TLabel
+    Caption = 'Как дела?'
+  end
+  object Low: TLabel
+    Caption = 'Плохо'
+  end
+  object High: TLabel
+    Caption = 'Хорошо'
+  end
+  object Status: TPanel
+    Caption = ''
+  end
+  object Row: TRadioGroup
+    Items.Strings = ('1' '2' '3' '4' '5')
+    DescribedBy = ('Low' 'High')
+    TabOrder = 0
+  end
+  object Other: TRadioGroup
+    Items.Strings = ('a' 'b')
+    TabOrder = 1
+  end
+  object Next: TButton
+    Caption = 'Дальше'
+    TabOrder = 2
+  end
+end
+)";
+
+QString DescriptionOf(QObject* object)
+{
+    return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Description);
+}
+
+} // namespace
+
+// What assistive technology reads, and where the focus goes when its control greys out.
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TSpeakingForm> form;
+
+    template <class T> T* control(const char* name) const { return form->findChild<T*>(name); }
+    QWidget* item(const char* row, int i) const { return control<TRadioGroup>(row)->Buttons()[i]; }
+    QWidget* next() const { return control<TButton>("Next")->Widget(); }
+
+private slots:
+    void init()
+    {
+        form = std::make_unique<TSpeakingForm>();
+        form::LoadFormText(*form, Description, "test.form");
+    }
+
+    void windowIsAFrameDescribedByItsTextsAndStatus()
+    {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->Widget());
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Опрос"));
+        QCOMPARE(window->text(QAccessible::Description), QString("Как дела?"));
+        control<TPanel>("Status")->SetCaption("42");
+        QCOMPARE(window->text(QAccessible::Description), QString("42. Как дела?"));
+        control<TLabel>("Question")->SetCaption("Ну как");
+        QCOMPARE(window->text(QAccessible::Description), QString("42. Ну как."));
+        control<TPanel>("Status")->SetCaption("");
+        QCOMPARE(window->text(QAccessible::Description), QString("Ну как."));
+    }
+
+    void headingsNameTheEndsOfTheScale_data()
+    {
+        QTest::addColumn<QStringList>("headings");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("both ends") << QStringList{"Low", "High"} << "1 — Плохо, 5 — Хорошо";
+        QTest::newRow("one") << QStringList{"Low"} << "1 — Плохо";
+        QTest::newRow("ends and middle") << QStringList{"Low", "Question", "High"}
+                                         << "1 — Плохо, 3 — Как дела?, 5 — Хорошо";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+
+    void headingsNameTheEndsOfTheScale()
+    {
+        QFETCH(QStringList, headings);
+        QFETCH(QString, description);
+        auto* row = control<TRadioGroup>("Row");
+        row->SetDescribedBy(headings);
+        // A screen reader reads the item it is on, so every item says it too.
+        QCOMPARE(DescriptionOf(row->Widget()), description);
+        for (QRadioButton* button : row->Buttons())
+            QCOMPARE(DescriptionOf(button), description);
+        QCOMPARE(DescriptionOf(control<TRadioGroup>("Other")->Widget()), QString());
+    }
+
+    void describerChangesAreFollowed()
+    {
+        control<TLabel>("High")->SetCaption("Отлично");
+        QCOMPARE(DescriptionOf(item("Row", 4)), QString("1 — Плохо, 5 — Отлично"));
+    }
+
+    void unknownDescriberIsReported()
+    {
+        TSpeakingForm broken;
+        try {
+            form::LoadFormText(broken,
+                "object Form: TSpeakingForm\n  object Row: TRadioGroup\n    DescribedBy = ('Nobody')\n"
+                "  end\nend\n",
+                "test.form");
+            QFAIL("the description loaded");
+        } catch (const form::LoadError& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()),
+                QString("test.form:3:5: TRadioGroup 'Row': DescribedBy names no control 'Nobody'"));
+        }
+    }
+
+    // The rows of a finished run go grey under the focus, while the window
+    // may be inactive behind the end message.
+    void disabledControlPassesItsFocusOn_data()
+    {
+        QTest::addColumn<bool>("active");
+        QTest::newRow("active window") << true;
+        QTest::newRow("inactive window") << false;
+    }
+
+    void disabledControlPassesItsFocusOn()
+    {
+        QFETCH(bool, active);
+        QWidget* window = form->Widget();
+        control<TRadioGroup>("Row")->SetItemIndex(2);
+        form->Show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        item("Row", 2)->setFocus();
+        QWidget elsewhere;
+        if (!active) {
+            elsewhere.show();
+            QApplication::setActiveWindow(&elsewhere);
+            QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+        }
+        QCOMPARE(window->focusWidget(), item("Row", 2));
+
+        control<TRadioGroup>("Other")->SetEnabled(false); // does not hold the focus
+        QCOMPARE(window->focusWidget(), item("Row", 2));
+        control<TRadioGroup>("Row")->SetEnabled(false);
+        QCOMPARE(window->focusWidget(), next());
+        if (!active) {
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        }
+        QCOMPARE(QApplication::focusWidget(), next());
+    }
+
+    // The program's own window: the end message carries the verdict behind it.
+    void endMessageCarriesTheVerdict()
+    {
+        Application->CreateForm(Form1);
+        Form1->Show();
+        QApplication::setActiveWindow(Form1->Widget());
+        QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
+        for (TRadioGroup* row : {Form1->RadioGroup1, Form1->RadioGroup2, Form1->RadioGroup3})
+            row->SetItemIndex(1);
+        ModalBox box(ModalBox::Close::Enter, [] { return QApplication::activeModalWidget()->accessibleDescription(); });
+        Form1->RadioGroup4->SetItemIndex(4);
+        QCOMPARE(box.seen().text, QString("Конец теста"));
+        QCOMPARE(box.seen().during, QString("Вы реалист"));
+        QCOMPARE(Form1->Widget()->focusWidget(), Form1->BitBtn1->Widget());
+        QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn1->Widget());
+        QCOMPARE(DescriptionOf(Form1->Widget()), "11. " + Form1->Label1->Caption());
+        QCOMPARE(DescriptionOf(Form1->RadioGroup4->Widget()), QString("1 — Уверен, 5 — Не уверен"));
+    }
+};
+
+HALFBOTTLE_TEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

@@ -8,7 +8,7 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # qt6-wayland lets the program run natively on a Wayland desktop; librsvg2-bin
 # draws the menu icons from their scalable design; libxcb1-dev lets the program
 # look for a session bus announced on the X display.
-RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev fonts-liberation2
+RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev libfontconfig-dev fonts-liberation2
     fonts-dejavu-core librsvg2-bin)
 # What the tests add: a virtual X server, real X input and the accessibility bus;
 # a headless Wayland compositor; the validators of the installed files; what

@@ -62,8 +62,8 @@ void LoadTheX11Library()
     if (path.find("libQt6Gui.so") == std::string::npos)
         return;
     path.erase(path.rfind('/') + 1);
-    // Never unloaded: Qt keeps its platform for the whole run anyway.
-    ::dlopen((path + "libQt6XcbQpa.so.6").c_str(), RTLD_NOW);
+    // Bound lazily as Qt binds its plugins; never unloaded, as Qt keeps its platform.
+    ::dlopen((path + "libQt6XcbQpa.so.6").c_str(), RTLD_LAZY);
 }
 
 // Fontconfig reads the environment as it initialises, and the X platform

@@ -55,7 +55,7 @@ bool StartsOnX11()
 // with, so that its X platform, when Qt loads it, finds it already there.
 void LoadTheX11Library()
 {
-    Dl_info toolkit {};
+    Dl_info toolkit{};
     if (!::dladdr(reinterpret_cast<void*>(&QGuiApplication::platformName), &toolkit) || !toolkit.dli_fname)
         return;
     std::string path = toolkit.dli_fname;

@@ -2,9 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -19,6 +21,7 @@ public:
         bool opened = false;
         QString title;
         QString text;
+        bool shownAsPlainText = false; // the label showing it takes markup literally
         QStringList buttons;
         bool hasIcon = false; // on the box or on its button
         bool okIsDefault = false;
@@ -49,6 +52,11 @@ private:
         m_seen.opened = true;
         m_seen.title = box->windowTitle();
         m_seen.text = box->text();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->text() == box->text())
+                m_seen.shownAsPlainText = label->textFormat() == Qt::PlainText
+                    || (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+        }
         for (QAbstractButton* button : box->buttons())
             m_seen.buttons.append(button->text());
         m_seen.hasIcon = box->icon() != QMessageBox::NoIcon || !box->iconPixmap().isNull();

@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QFontMetrics>
 #include <QRadioButton>
 #include <QSignalSpy>
 
@@ -112,11 +113,54 @@ private slots:
         QCOMPARE(row.seenInHandler, (QList<int>{1, 3}));
     }
 
+    // Items fill the columns top to bottom, left to right, inside the frame
+    // and below its text line, each in a cell of its own.
+    void itemsAreLaidOutInColumns_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("perColumn");
+        QTest::newRow("one row of five, as the form has it") << 5 << 33 << 1;
+        QTest::newRow("one column") << 1 << 120 << 5;
+        QTest::newRow("two columns") << 2 << 80 << 3;
+        QTest::newRow("more columns than items") << 8 << 33 << 1;
+    }
+
     void itemsAreLaidOutInColumns()
     {
+        QFETCH(int, columns);
+        QFETCH(int, height);
+        QFETCH(int, perColumn);
         Row row;
-        for (int i = 0; i < 5; ++i)
-            QCOMPARE(row.item(i)->geometry(), QRect(8 + 43 * i, 14, 43, 15));
+        row.group->SetColumns(columns);
+        row.group->SetBounds(8, 8, 225, height);
+        const QRect inside = row.group->Widget()->rect();
+        const int textLine = QFontMetrics(row.group->Widget()->font()).height();
+        QList<QRect> cells;
+        for (int i = 0; i < 5; ++i) {
+            const QRect cell = row.item(i)->geometry();
+            QVERIFY2(inside.contains(cell) && cell.top() >= textLine,
+                qPrintable(QString("item %1 at %2,%3 %4x%5")
+                               .arg(i)
+                               .arg(cell.x())
+                               .arg(cell.y())
+                               .arg(cell.width())
+                               .arg(cell.height())));
+            for (const QRect& other : std::as_const(cells))
+                QVERIFY(!other.intersects(cell));
+            if (i % perColumn == 0) {
+                QVERIFY(cells.isEmpty() || cell.left() > cells.last().left()); // a new column, to the right
+            } else {
+                QCOMPARE(cell.left(), cells.last().left()); // the same column, lower down
+                QVERIFY(cell.top() > cells.last().top());
+            }
+            cells.append(cell);
+        }
+        // Every item answers a click on its own cell.
+        for (int i = 0; i < 5; ++i) {
+            QTest::mouseClick(row.item(i), Qt::LeftButton, {}, row.item(i)->rect().bottomRight() - QPoint(1, 1));
+            QCOMPARE(row.group->ItemIndex(), i);
+        }
     }
 };
 

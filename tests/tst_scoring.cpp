@@ -121,6 +121,52 @@ private slots:
         QCOMPARE(seenEnabled, enabled);
     }
 
+    // Every total the rows can make, each with its verdict behind the end
+    // message and its decimal text on the panel after it. Below 4 only the
+    // last row is chosen, by the program: those totals get no verdict.
+    void everyTotal_data()
+    {
+        QTest::addColumn<QList<int>>("ratings"); // 0: nothing chosen
+        QTest::addColumn<QString>("verdict");
+        QTest::addColumn<QString>("panel");
+        const QStringList texts{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
+            "17", "18", "19", "20"};
+        for (int total = 1; total <= 20; ++total) {
+            QList<int> ratings{0, 0, 0, total};
+            if (total >= 4) {
+                int left = total;
+                for (int row = 0; row < 4; ++row) {
+                    ratings[row] = std::min(5, left - (3 - row));
+                    left -= ratings[row];
+                }
+            }
+            const QString verdict = total < 4 ? ""
+                : total <= 9                  ? "Вы пессимист"
+                : total <= 15                 ? "Вы реалист"
+                                              : "Вы оптимист";
+            QTest::addRow("%d", total) << ratings << verdict << texts[total - 1];
+        }
+    }
+
+    void everyTotal()
+    {
+        QFETCH(QList<int>, ratings);
+        QFETCH(QString, verdict);
+        QFETCH(QString, panel);
+        TForm1 form;
+        form.Show();
+        const QList<TRadioGroup*> rows = RowsOf(form);
+        for (int row = 0; row < 3; ++row) {
+            if (ratings[row] > 0)
+                rows[row]->SetItemIndex(ratings[row] - 1);
+        }
+        ModalBox box(ModalBox::Close::Escape, [&form] { return form.Panel1->Caption(); });
+        rows[3]->SetItemIndex(ratings[3] - 1);
+        QVERIFY(box.seen().opened);
+        QCOMPARE(box.seen().during, verdict);
+        QCOMPARE(form.Panel1->Caption(), panel);
+    }
+
     // Totals outside 4 to 20 cannot be clicked together, but the program can set them.
     void totalOutsideTheBandsPutsNoVerdict()
     {

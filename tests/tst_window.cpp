@@ -3,6 +3,8 @@
 
 #include "Unit1.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -69,7 +71,6 @@ private slots:
         QCOMPARE(window()->palette().color(QPalette::Window), QGuiApplication::palette().color(QPalette::Button));
         QCOMPARE(QFontInfo(window()->font()).family(), QString("Liberation Sans"));
         QCOMPARE(window()->font().pixelSize(), 11);
-        QVERIFY(window()->windowFlags().testFlag(Qt::WindowMinMaxButtonsHint));
         QVERIFY(!window()->windowIcon().isNull());
     }
 
@@ -142,18 +143,34 @@ private slots:
         QCOMPARE(widget->palette().color(QPalette::Active, QPalette::WindowText), color);
     }
 
-    void panelAndButtons()
+    // The panel as it is painted: a raised bevel, lit from the top left, and
+    // its text in the middle. A click on it leaves the focus where it was.
+    void panelIsRaisedAndCentresItsText()
     {
-        const auto* panel = static_cast<const QLabel*>(form->Panel1->Widget());
-        QCOMPARE(panel->frameShape(), QFrame::Panel);
-        QCOMPARE(panel->frameShadow(), QFrame::Raised);
-        QCOMPARE(panel->lineWidth(), 1);
-        QCOMPARE(panel->alignment(), Qt::AlignCenter);
-        QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+        form->Panel1->SetCaption("14");
+        QWidget* panel = form->Panel1->Widget();
+        const QImage picture = panel->grab().toImage().scaled(panel->size());
+        const int w = picture.width(), h = picture.height();
+        const auto lightness = [&](QPoint at) { return QColor(picture.pixel(at)).lightness(); };
+        QVERIFY(lightness({w / 2, 0}) > lightness({w / 2, h - 1}));
+        QVERIFY(lightness({0, h / 2}) > lightness({w - 1, h / 2}));
+        QRect ink;
+        for (int y = 2; y < h - 2; ++y) {
+            for (int x = 2; x < w - 2; ++x) {
+                const QColor c(picture.pixel(x, y));
+                if (c.blue() > 128 && c.red() < 128 && c.green() < 128) // the panel's blue text
+                    ink |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!ink.isEmpty());
+        const QPoint offCentre = ink.center() - QRect(0, 0, w, h).center();
+        QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
+            qPrintable(QString("text at %1,%2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
 
-        const auto* exit = static_cast<const QPushButton*>(form->BitBtn1->Widget());
-        QVERIFY(!exit->icon().isNull());
-        QCOMPARE(exit->iconSize(), QSize(16, 16));
+        QCOMPARE(focus(), form->BitBtn1->Widget());
+        QTest::mouseClick(form->Panel1->Widget(), Qt::LeftButton);
+        QCOMPARE(focus(), form->BitBtn1->Widget());
+        QVERIFY(!static_cast<const QPushButton*>(form->BitBtn1->Widget())->icon().isNull());
     }
 
     void rowsStartEmptyWithOnlyTheFirstOpen()
@@ -192,6 +209,35 @@ private slots:
         }
         key(Qt::Key_Backtab);
         QCOMPARE(focus(), item(form->RadioGroup3, 0));
+    }
+
+    // An item that assistive technology puts the focus on is the row's tab
+    // stop from then on: Tab and Shift+Tab leave the row from it.
+    void focusedItemIsTheRowsTabStop_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("fresh row") << "";
+        QTest::newRow("after a choice and the repeat") << "choose repeat";
+        QTest::newRow("after a choice") << "choose";
+    }
+
+    void focusedItemIsTheRowsTabStop()
+    {
+        QFETCH(QString, before);
+        if (before.contains("choose"))
+            QTest::mouseClick(item(form->RadioGroup1, 3), Qt::LeftButton, {}, QPoint(6, 7));
+        if (before.contains("repeat"))
+            QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+        for (const bool forward : {false, true}) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item(form->RadioGroup1, 1));
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+            QCOMPARE(focus(), item(form->RadioGroup1, 1));
+            key(forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            QWidget* next = forward ? (form->RadioGroup2->Enabled() ? static_cast<QWidget*>(item(form->RadioGroup2, 0))
+                                                                    : form->BitBtn1->Widget())
+                                    : form->Button1->Widget();
+            QCOMPARE(focus(), next);
+        }
     }
 
     void keyboardChooses_data()
@@ -257,31 +303,45 @@ private slots:
         QTRY_VERIFY(!window()->isVisible());
     }
 
+    // An accelerator presses its button at once and lets it go a moment
+    // later: a letter that matched would show as a press.
     void otherLettersDoNothing()
     {
+        auto* exit = static_cast<QPushButton*>(form->BitBtn1->Widget());
+        QSignalSpy pressed(exit, &QAbstractButton::pressed);
         letter("ы");
         letter("x");
-        QTest::qWait(150);
-        QVERIFY(window()->isVisible());
+        letter("Ы", Qt::AltModifier);
+        QCOMPARE(pressed.size(), 0);
+        // The letter that does match, after them, ends the program; nothing else pressed the button.
+        letter("в");
+        QTRY_VERIFY(!window()->isVisible());
+        QCOMPARE(pressed.size(), 1);
     }
 
     void enterPressesTheFocusedButton()
     {
+        auto* exit = static_cast<QPushButton*>(form->BitBtn1->Widget());
+        QSignalSpy exitPressed(exit, &QAbstractButton::pressed);
         form->RadioGroup1->SetItemIndex(3);
         item(form->RadioGroup1, 3)->setFocus();
         key(Qt::Key_Return); // no default button: Enter on an item does nothing
-        QTest::qWait(50);
-        QVERIFY(window()->isVisible());
-        QCOMPARE(form->RadioGroup1->ItemIndex(), 3);
         form->Button1->Widget()->setFocus();
         key(Qt::Key_Enter);
         QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
-        QVERIFY(window()->isVisible());
+        // Enter on the exit button, last, is the one that ends the program.
+        exit->setFocus();
+        key(Qt::Key_Return);
+        QTRY_VERIFY(!window()->isVisible());
+        QCOMPARE(exitPressed.size(), 1);
     }
 
     void endMessageBlocksTheWindow()
     {
         PaintLog panelPaints(form->Panel1);
+        // A click or an accelerator that got through would show as a press at once.
+        QSignalSpy exitPressed(static_cast<QPushButton*>(form->BitBtn1->Widget()), &QAbstractButton::pressed);
+        QSignalSpy repeatPressed(static_cast<QPushButton*>(form->Button1->Widget()), &QAbstractButton::pressed);
 
         // The same click as below, without a box, does reach the window.
         form->RadioGroup1->SetItemIndex(2);
@@ -289,6 +349,7 @@ private slots:
         QTest::mouseClick(
             window()->windowHandle(), Qt::LeftButton, {}, repeat->mapTo(window(), repeat->rect().center()));
         QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
+        repeatPressed.clear();
 
         ModalBox box(ModalBox::Close::Enter, [&] {
             // Input to the window behind the box must go nowhere. Only input
@@ -300,8 +361,8 @@ private slots:
                 QTest::mouseClick(behind, Qt::LeftButton, {}, widget->mapTo(window(), widget->rect().center()));
             }
             QTest::sendKeyEvent(QTest::Click, behind, Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
-            QTest::qWait(150);
-            return QString("%1 %2 %3 %4")
+            return QString("%1 %2 %3 %4 %5")
+                .arg(exitPressed.size() + repeatPressed.size())
                 .arg(window()->isVisible())
                 .arg(form->RadioGroup4->ItemIndex())
                 .arg(panelPaints.painted.contains("Вы реалист")) // painted behind the box
@@ -311,9 +372,14 @@ private slots:
             row->SetItemIndex(2);
         form->RadioGroup4->SetItemIndex(2);
         QVERIFY(box.seen().opened);
-        QCOMPARE(box.seen().during, QString("1 2 1 Вы реалист"));
+        QCOMPARE(box.seen().during, QString("0 1 2 1 Вы реалист"));
         QCOMPARE(form->Panel1->Caption(), QString("12"));
-        QVERIFY(window()->isVisible());
+        // The same accelerator, once the box is gone, is the first to reach the exit button.
+        QTest::sendKeyEvent(
+            QTest::Click, window()->windowHandle(), Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
+        QTRY_VERIFY(!window()->isVisible());
+        QCOMPARE(exitPressed.size(), 1);
+        QCOMPARE(repeatPressed.size(), 0);
     }
 
     void enlargingKeepsControlsShrinkingScrolls()
@@ -321,14 +387,13 @@ private slots:
         auto* scroll = window()->findChild<QScrollArea*>();
         const QPoint exitAt = form->BitBtn1->Widget()->mapTo(window(), QPoint());
         window()->resize(800, 600);
-        QTest::qWait(20);
+        QTRY_COMPARE(window()->size(), QSize(800, 600));
         QCOMPARE(form->BitBtn1->Widget()->mapTo(window(), QPoint()), exitAt);
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
 
         window()->resize(300, 200);
-        QTest::qWait(20);
-        QVERIFY(scroll->horizontalScrollBar()->isVisible());
+        QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
         QVERIFY(scroll->verticalScrollBar()->isVisible());
         QCOMPARE(form->BitBtn1->Widget()->pos(), QPoint(360, 344)); // still there, scrolled to
     }

@@ -4,6 +4,7 @@ One Session per test script: libatspi binds to the buses of the first
 connection it makes, so the environment must be in place before it is used.
 """
 
+import collections
 import ctypes
 import os
 import shutil
@@ -36,6 +37,22 @@ WINDOW_RECT = (251, 146, 500, 414)
 EXIT_RECT = (360, 344, 75, 25)
 REPEAT_RECT = (240, 336, 75, 25)
 PANEL_RECT = (16, 328, 185, 41)
+
+
+# A whole run: the ratings chosen in the four rows, the verdict the panel
+# shows behind the end message, and the total it shows once that is closed.
+Run = collections.namedtuple("Run", "answers verdict total")
+WHOLE_RUN = Run((2, 4, 3, 5), "Вы реалист", "14")
+
+
+def behind_box(run):
+    """(rows, panel) while the run's end message is up."""
+    return [(True, r) for r in run.answers], run.verdict
+
+
+def finished(run):
+    """(rows, panel) once the run's end message is closed."""
+    return [(False, r) for r in run.answers], run.total
 
 
 def row_rect(row):
@@ -259,7 +276,8 @@ class Session:
             window=window, client_type=self._atom("WM_PROTOCOLS"),
             data=(32, [self._atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
         window.send_event(message, event_mask=X.NoEventMask)
-        self.x.flush()
+        # Handled by the server before anything sent after it, through any connection.
+        self.x.sync()
 
     def screenshot(self, name, rect=None):
         """Saves the screen area (default: all of it) as PNG; returns the path."""
@@ -616,11 +634,13 @@ class AppCase(unittest.TestCase):
             self.s.key(how)
         self.app.wait_no_box()
 
-    def assertStillRunning(self, settle=0.6):
-        """Gives queued input time to act, then checks nothing ended the run."""
-        time.sleep(settle)
-        self.assertTrue(self.app.running(),
-                        f"the program ended with {self.app.process.returncode}")
+    def take_run(self, run=WHOLE_RUN, close="Return"):
+        """A whole run by mouse: the verdict behind the end message, the box
+        closed by `close` (see close_box), then the total."""
+        self.run_answers(run.answers)
+        self.assertState(*behind_box(run))
+        self.close_box(close)
+        self.assertState(*finished(run))
 
 
 def start_bare_display():

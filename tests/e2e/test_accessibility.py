@@ -3,7 +3,8 @@
 import unittest
 
 from session import (AppCase, BOX_TEXT, EXIT_CAPTION, PANEL_RECT, REPEAT_CAPTION, REPEAT_RECT,
-                     STATEMENTS, TITLE, item_rect, row_rect, setUpModule, wait_for)  # noqa: F401
+                     STATEMENTS, TITLE, WHOLE_RUN, Run, finished, item_rect, row_rect, setUpModule,
+                     wait_for)  # noqa: F401
 
 QUESTION = "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..."
 SCALE = "1 — Уверен, 5 — Не уверен"
@@ -69,22 +70,18 @@ class Tree(AppCase):
 
     def test_message_box(self):
         app = self.app
-        self.run_answers([2, 4, 3, 5])
-        alert, _ = app.wait_box()
+        alert, _ = self.run_answers(WHOLE_RUN.answers)
         self.assertEqual(names(app.find_all(alert, "push button")), ["OK"])
         self.assertIn("Press", app.actions(app.find(alert, "push button", "OK")))
         self.assertIn(BOX_TEXT, names(app.find_all(alert, "label")))
-        self.assertEqual(app.panel_text(), "Вы реалист")
+        self.assertEqual(app.panel_text(), WHOLE_RUN.verdict)
         # Named by its title, as the window shows it; its text is its label, and
         # the verdict the window shows behind it is its description.
         self.assertEqual(alert.name, "halfbottle")
-        self.assertEqual(alert.description, "Вы реалист")
+        self.assertEqual(alert.description, WHOLE_RUN.verdict)
 
     def test_panel_text_after_the_box(self):
-        self.run_answers([5, 5, 5, 5])
-        self.assertEqual(self.app.panel_text(), "Вы оптимист")
-        self.close_box("Return")
-        self.assertState([(False, 5)] * 4, "20")
+        self.take_run(Run((5, 5, 5, 5), "Вы оптимист", "20"))
         for k in range(1, 5):
             self.assertEqual([self.app.has(item, self.pyatspi.STATE_ENABLED)
                               for _, item in self.app.items(k)], [False] * 5)
@@ -93,10 +90,10 @@ class Tree(AppCase):
         app = self.app
         self.assertEqual((app.window.getRoleName(), app.window.name), ("frame", TITLE))
         self.assertEqual(app.window.description, QUESTION)
-        self.run_answers([2, 4, 3, 5])
-        self.assertEqual(app.window.description, f"Вы реалист. {QUESTION}")
+        self.run_answers(WHOLE_RUN.answers)
+        self.assertEqual(app.window.description, f"{WHOLE_RUN.verdict}. {QUESTION}")
         self.close_box("Return")
-        wait_for(lambda: app.window.description == f"14. {QUESTION}", 3,
+        wait_for(lambda: app.window.description == f"{WHOLE_RUN.total}. {QUESTION}", 3,
                  what=f"the total in the window's description, not {app.window.description!r}")
         app.click(REPEAT_RECT)
         wait_for(lambda: app.window.description == QUESTION, 3, what="the question alone")
@@ -119,17 +116,16 @@ class FocusAfterTheFinish(AppCase):
         self.app.wait_box()
 
     def by_mouse(self, first):
-        self.run_answers([2, 4, 3, 5])
+        self.run_answers(WHOLE_RUN.answers)
 
     def test_runs(self):
         runs = [(self.by_keys, "Return"), (self.by_mouse, "OK"), (self.by_keys, "OK"),
                 (self.by_mouse, "Escape"), (self.by_keys, "close box"), (self.by_mouse, "Return")]
-        finished = ([(False, r) for r in [2, 4, 3, 5]], "14")
         for n, (answer, close) in enumerate(runs):
             with self.subTest(run=n, answer=answer.__name__, close=close):
                 answer(first=n == 0)
                 self.close_box(close)
-                self.assertState(*finished)
+                self.assertState(*finished(WHOLE_RUN))
                 self.assertFocus((EXIT_CAPTION, None))
                 # No refocus by the test: the keyboard is where the focus shows.
                 self.s.key("Tab", "space")

@@ -57,10 +57,7 @@ class Arguments(AppCase):
                     path = app.screenshot("arguments-differ")
                     self.fail(f"looks different from a start without arguments: {path}")
 
-                self.run_answers([2, 4, 3, 5])
-                self.assertState([(True, r) for r in (2, 4, 3, 5)], "Вы реалист")
-                self.close_box("Return")
-                self.assertState([(False, r) for r in (2, 4, 3, 5)], "14")
+                self.take_run()
                 app.key("alt+Cyrillic_ve")
                 self.assertEqual(app.wait_exit(), 0)
 

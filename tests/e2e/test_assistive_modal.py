@@ -3,9 +3,8 @@ behind it any more than the mouse and the keyboard can."""
 
 import unittest
 
-from session import (AppCase, EXIT_RECT, REPEAT_CAPTION, setUpModule)  # noqa: F401
-
-ANSWERS = [2, 4, 3, 5]
+from session import (AppCase, EXIT_RECT, REPEAT_CAPTION, WHOLE_RUN, behind_box, finished,
+                     setUpModule)  # noqa: F401
 
 
 class ActionsBehindTheBox(AppCase):
@@ -33,8 +32,8 @@ class ActionsBehindTheBox(AppCase):
 
     def test_no_action_reaches_the_window(self):
         app, pyatspi = self.app, self.pyatspi
-        alert, _ = self.run_answers(ANSWERS)
-        behind = ([(True, r) for r in ANSWERS], "Вы реалист")
+        alert, _ = self.run_answers(WHOLE_RUN.answers)
+        behind = behind_box(WHOLE_RUN)
         self.assertState(*behind)
 
         # Nodes ordered so that a focus grab that got through would leave the
@@ -60,7 +59,7 @@ class ActionsBehindTheBox(AppCase):
         action.do_action([action.get_action_name(i) for i in range(action.get_n_actions())]
                          .index("Press"))
         app.wait_no_box()
-        self.assertState([(False, r) for r in ANSWERS], "14")
+        self.assertState(*finished(WHOLE_RUN))
         self.assertNotEqual(app.focused(), (REPEAT_CAPTION, None))
 
         app.click(EXIT_RECT)

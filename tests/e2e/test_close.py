@@ -28,9 +28,7 @@ def delete_window(case):
 
 def after_run(close):
     def run_then_close(case):
-        case.run_answers([2, 4, 3, 5])
-        case.close_box("Return")
-        case.assertState([(False, r) for r in (2, 4, 3, 5)], "14")
+        case.take_run()
         close(case)
     return run_then_close
 

@@ -2,8 +2,8 @@
 
 import unittest
 
-from session import (AppCase, REPEAT_CAPTION, EXIT_CAPTION, REPEAT_RECT,
-                     setUpModule)  # noqa: F401
+from session import (AppCase, REPEAT_CAPTION, EXIT_CAPTION, REPEAT_RECT, WHOLE_RUN, Run,
+                     behind_box, finished, setUpModule)  # noqa: F401
 
 
 def shown(answers, enabled):
@@ -17,41 +17,39 @@ class MouseRun(AppCase):
         print("screenshot:", self.app.screenshot("start"))
         # Clicks land at different places in the cells: all of a cell chooses.
         offsets = [None, 40, 2, 41]
-        answers = [2, 4, 3, 5]
+        answers = list(WHOLE_RUN.answers)
         for k, (rating, dx) in enumerate(zip(answers, offsets), start=1):
             self.app.choose(k, rating, dx)
             if k < 4:
                 rows = shown(answers[:k], True) + [(True, None)] + [(False, None)] * (3 - k)
                 self.assertState(rows, "")
         self.app.wait_box()
-        self.assertState(shown(answers, True), "Вы реалист")
+        self.assertState(*behind_box(WHOLE_RUN))
         print("screenshot:", self.app.screenshot("behind-box", with_box=True))
         self.close_box("OK")
-        self.assertState(shown(answers, False), "14")
+        self.assertState(*finished(WHOLE_RUN))
         print("screenshot:", self.app.screenshot("after-run"))
 
     def test_clicks_on_disabled_rows_choose_nothing(self):
         for k in (2, 3, 4):
             self.app.choose(k, 3)
-        self.assertStillRunning(0.3)
-        self.assertStart()
+        # Clicks are taken in order: once this later one has acted, so had they.
+        self.app.choose(1, 1)
+        self.assertState([(True, 1), (True, None), (False, None), (False, None)], "")
 
     def test_verdict_bands(self):
         # Edges of each band; every way of closing the box gets a turn.
         cases = [
-            ([1, 1, 1, 1], "Вы пессимист", "4", "Return"),
-            ([3, 3, 2, 1], "Вы пессимист", "9", "Escape"),
-            ([1, 2, 3, 4], "Вы реалист", "10", "close box"),
-            ([5, 5, 4, 1], "Вы реалист", "15", "OK"),
-            ([4, 4, 4, 4], "Вы оптимист", "16", "Return"),
-            ([5, 5, 5, 5], "Вы оптимист", "20", "close box"),
+            (Run((1, 1, 1, 1), "Вы пессимист", "4"), "Return"),
+            (Run((3, 3, 2, 1), "Вы пессимист", "9"), "Escape"),
+            (Run((1, 2, 3, 4), "Вы реалист", "10"), "close box"),
+            (Run((5, 5, 4, 1), "Вы реалист", "15"), "OK"),
+            (Run((4, 4, 4, 4), "Вы оптимист", "16"), "Return"),
+            (Run((5, 5, 5, 5), "Вы оптимист", "20"), "close box"),
         ]
-        for answers, verdict, total, how in cases:
-            with self.subTest(answers=answers, closed_by=how):
-                self.run_answers(answers)
-                self.assertState(shown(answers, True), verdict)
-                self.close_box(how)
-                self.assertState(shown(answers, False), total)
+        for run, how in cases:
+            with self.subTest(answers=run.answers, closed_by=how):
+                self.take_run(run, how)
                 self.app.click(REPEAT_RECT)
                 self.assertStart()
 
@@ -77,10 +75,7 @@ class MouseRun(AppCase):
         self.app.click(REPEAT_RECT)
         self.assertStart()
         for _ in range(2):
-            self.run_answers([2, 4, 3, 5])
-            self.assertState(shown([2, 4, 3, 5], True), "Вы реалист")
-            self.close_box("Return")
-            self.assertState(shown([2, 4, 3, 5], False), "14")
+            self.take_run()
             self.app.click(REPEAT_RECT)
             self.assertStart()
 
@@ -130,11 +125,11 @@ class KeyboardRun(AppCase):
         self.assertFocus((4, "1"))
         app.key("Up")
         _, box = app.wait_box()
-        self.assertState(shown([2, 4, 3, 5], True), "Вы реалист")
+        self.assertState(*behind_box(WHOLE_RUN))
         self.s.focus(box)
         self.s.key("Return")
         app.wait_no_box()
-        self.assertState(shown([2, 4, 3, 5], False), "14")
+        self.assertState(*finished(WHOLE_RUN))
 
         # Only the buttons are left to reach.
         app.focus()

@@ -5,7 +5,8 @@ import re
 import unittest
 
 from install_layout import DESKTOP
-from session import EXIT_CAPTION, EXIT_RECT, REPEAT_CAPTION, WINDOW_RECT, row_rect, wait_for
+from session import (EXIT_CAPTION, EXIT_RECT, REPEAT_CAPTION, WHOLE_RUN, WINDOW_RECT, behind_box,
+                     finished, row_rect, wait_for)
 from wayland import WaylandSession
 
 _wayland = None
@@ -40,17 +41,17 @@ class OnWayland(unittest.TestCase):
         app = self.start()
         start = [(True, None)] + [(False, None)] * 3
         self.assertShows(app, start, "")
-        answers = [2, 4, 3, 5]
+        answers = WHOLE_RUN.answers
         for k, rating in enumerate(answers, start=1):
             app.choose(k, rating)
             if k < 4:
                 self.assertShows(app, [(True, r) for r in answers[:k]] + [(True, None)]
                                  + [(False, None)] * (3 - k), "")
         box = app.wait_box()
-        self.assertShows(app, [(True, r) for r in answers], "Вы реалист")
+        self.assertShows(app, *behind_box(WHOLE_RUN))
         app.act(app.need(box, "push button", "OK"), "Press")
         app.wait_no_box()
-        self.assertShows(app, [(False, r) for r in answers], "14")
+        self.assertShows(app, *finished(WHOLE_RUN))
 
         app.press(REPEAT_CAPTION)
         self.assertShows(app, start, "")

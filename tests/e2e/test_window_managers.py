@@ -4,10 +4,10 @@ user's and the manager's once it is open; everything else behaves as without one
 import unittest
 
 import session as e2e
-from session import AppCase, EXIT_RECT, WINDOW_RECT, row_rect, wait_for
+from session import (AppCase, EXIT_RECT, WHOLE_RUN, WINDOW_RECT, finished, row_rect,
+                     wait_for)
 from wm import WmSession
 
-ANSWERS = [2, 4, 3, 5]
 MAXIMISED = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
 
 
@@ -28,6 +28,7 @@ MANAGERS = {
     "openbox": close_by_manager,
     "fluxbox": close_by_accelerator,
     "icewm": close_by_exit_button,
+    "xfwm4": close_by_manager,
 }
 
 
@@ -52,6 +53,20 @@ class UnderWindowManagers(AppCase):
         except AssertionError:
             self.fail(f"{what}: the frame is at {seen[0] if seen else None}, expected {expected}")
 
+    def assertRowInPlace(self):
+        """The first row where the form puts it inside the window; Qt learns
+        of a move from the manager a little after the frame has moved."""
+        seen = []
+
+        def matches():
+            seen[:] = [self.app.extents(self.app.row(1))]
+            return seen[0] == row_rect(1)
+
+        try:
+            wait_for(matches, 5)
+        except AssertionError:
+            self.fail(f"the first row is at {seen[0] if seen else None}, expected {row_rect(1)}")
+
     def set_states(self, add, states):
         names = ",".join(state.lower() for state in sorted(states))
         self.s.wmctrl(self.app.wid, "-r", "-b", ("add," if add else "remove,") + names)
@@ -69,7 +84,7 @@ class UnderWindowManagers(AppCase):
         app, s = self.app, self.s
         # The outer size once framed, at the form's place; the controls where the form puts them.
         self.assertOuter(WINDOW_RECT, "at start")
-        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        self.assertRowInPlace()
         framed = s.geometry(app.wid)
 
         for states in (MAXIMISED, {"FULLSCREEN"}):
@@ -83,13 +98,13 @@ class UnderWindowManagers(AppCase):
         wait_for(lambda: s.geometry(app.wid)[2:] == (640, 520), 5, what="the resize")
         moved = s.outer(app.wid)
         self.assertNotEqual(moved[:2], WINDOW_RECT[:2])
-        self.assertEqual(app.extents(app.row(1)), row_rect(1))
+        self.assertRowInPlace()
 
-        self.run_answers(ANSWERS)
+        self.run_answers(WHOLE_RUN.answers)
         app.click(EXIT_RECT)
         self.assertIsNotNone(app.box(), "the message box went away")
         self.close_box("Return")
-        self.assertState([(False, r) for r in ANSWERS], "14")
+        self.assertState(*finished(WHOLE_RUN))
         self.assertOuter(moved, "after a run")
         self.assertEqual(s.states(app.wid) & (MAXIMISED | {"FULLSCREEN"}), set())
 

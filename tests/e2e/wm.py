@@ -15,6 +15,7 @@ MANAGERS = {
     "openbox": (["openbox", "--sm-disable"], "Openbox"),
     "fluxbox": (["fluxbox", "-no-slit", "-no-toolbar"], "Fluxbox"),
     "icewm": (["icewm"], "IceWM"),
+    "xfwm4": (["xfwm4", "--compositor=off"], "Xfwm4"),
 }
 
 

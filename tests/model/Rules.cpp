@@ -130,11 +130,6 @@ std::string State::Describe() const
     return text + "focus on " + focus.Describe();
 }
 
-Rules::Rules(Options options)
-    : m_options(options)
-{
-}
-
 bool Rules::WouldEnd(const Action& action) const
 {
     Rules copy = *this;
@@ -245,13 +240,18 @@ void Rules::Act(const Action& action)
             CloseBox();
         return;
     }
-    if (m_state.boxUp && m_options.windowLockedWhileBoxUp)
+    // While the end message is up, nothing changes the main window, not even
+    // assistive technology acting on its controls.
+    if (m_state.boxUp)
         return;
     switch (action.control) {
     case Control::Item:
         if (!m_state.enabled[action.row])
             return;
-        if (action.access == Access::Press || action.access == Access::SetFocus)
+        // The focus taken by an item that already has it is no new focus: the
+        // row's tab stop stays where the last change of choice put it.
+        if (action.access == Access::Press
+            || (action.access == Access::SetFocus && !(m_state.focus == Focus{Focus::Item, action.row, action.item})))
             FocusItem(action.row, action.item);
         if (action.access == Access::Press || action.access == Access::Toggle)
             Choose(action.row, action.item);
@@ -297,14 +297,14 @@ void Rules::CloseBox()
 {
     m_state.boxUp = false;
     m_state.focus = m_focusBehindBox;
+    // The rows go grey one after another, and a focus on any of them moves
+    // on: past the fourth row to the exit button. A focus on a button stays.
     for (int r = 0; r < rowCount; ++r)
         SetEnabled(r, false);
     m_state.panel = std::to_string(m_state.score);
     // The window, active again, gives a lost focus to its first tab stop.
     if (m_state.focus.kind == Focus::Nowhere)
         MoveFocus(true);
-    if (m_options.focusToExitAfterBox)
-        m_state.focus = {Focus::Exit};
 }
 
 // Back to the start: only the first row open, nothing chosen, nothing shown.
@@ -335,9 +335,7 @@ void Rules::SetEnabled(int row, bool enabled)
 {
     m_state.enabled[row] = enabled;
     Focus& focus = m_state.boxUp ? m_focusBehindBox : m_state.focus;
-    if (!enabled && focus.kind == Focus::Item && focus.row == row && !m_options.disabledRowHandsFocusOn) {
-        focus = {Focus::Nowhere};
-    } else if (!enabled && focus.kind == Focus::Item && focus.row == row) {
+    if (!enabled && focus.kind == Focus::Item && focus.row == row) {
         const Focus here = m_state.focus;
         m_state.focus = focus;
         MoveFocus(true);

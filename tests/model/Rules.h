@@ -52,22 +52,8 @@ struct State {
     std::string Describe() const;
 };
 
-// Rules that can be switched off, for a build that lacks them.
-struct Options {
-    // A row disabled while one of its items has the focus hands the focus on
-    // to the next tab stop; without this rule the focus is lost.
-    bool disabledRowHandsFocusOn = true;
-    // When the end message closes, the keyboard focus goes to the exit button.
-    bool focusToExitAfterBox = true;
-    // While the end message is up, nothing changes the main window, not even
-    // assistive technology acting on its controls.
-    bool windowLockedWhileBoxUp = true;
-};
-
 class Rules {
 public:
-    explicit Rules(Options options = {});
-
     const State& Now() const { return m_state; }
     void Apply(const Action& action);
 
@@ -88,7 +74,6 @@ private:
     void MoveFocus(bool forward);
     bool IsTabStop(int chainIndex) const;
 
-    Options m_options;
     State m_state;
     Focus m_focusBehindBox;
     // The item of each row that Tab reaches: the chosen one, or the first while

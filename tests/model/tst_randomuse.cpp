@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <functional>
@@ -23,16 +24,10 @@
 // HALFBOTTLE_RANDOM_SEED picks the seed ("random" for a new one) and
 // HALFBOTTLE_RANDOM_STEPS how many steps to take; a failure prints the seed
 // and the shortest sequence of actions that still fails.
-// HALFBOTTLE_RANDOM_RULES switches on rules the build may not have yet:
-// "hand-on", "focus-to-exit" and "locked" (see model::Options).
 
 using model::Action;
 
 namespace {
-
-// The rules the window follows today.
-constexpr model::Options rulesInForce{
-    .disabledRowHandsFocusOn = true, .focusToExitAfterBox = true, .windowLockedWhileBoxUp = true};
 
 QMessageBox* OpenBox()
 {
@@ -91,12 +86,19 @@ model::State Observe(const TForm1& form)
 QSize requestedSize;
 
 // An accelerator and an accessible Press hold a button down for a moment
-// before it acts; the window has settled once none is down and it has the
-// size it was given.
+// before it acts; the window has settled once none is down, it has the size
+// it was given, and its scroll bars show or hide as that size needs (Qt does
+// that one pass of the event loop after the resize).
 bool Settled(const TForm1& form)
 {
     if (requestedSize.isValid() && form.Widget()->isVisible() && form.Widget()->size() != requestedSize)
         return false;
+    if (const auto* scroll = form.Widget()->findChild<QScrollArea*>()) {
+        for (const QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
+            if (form.Widget()->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
+                return false;
+        }
+    }
     QList<QAbstractButton*> buttons = form.Widget()->findChildren<QAbstractButton*>();
     if (const QMessageBox* box = OpenBox())
         buttons += box->findChildren<QAbstractButton*>();
@@ -200,8 +202,7 @@ struct Outcome {
 // One run of the program, from a fresh window until it ends or the actions
 // run out. The actions come one per pass of whichever event loop runs, so
 // the end message's own loop goes on taking them while it is up.
-Outcome RunSequence(const model::Options& options,
-    const std::function<std::optional<Action>(const model::Rules&)>& next, int patienceMs)
+Outcome RunSequence(const std::function<std::optional<Action>(const model::Rules&)>& next, int patienceMs)
 {
     Score = 0;
     requestedSize = QSize();
@@ -213,7 +214,7 @@ Outcome RunSequence(const model::Options& options,
         outcome.failure = "the window did not become active";
         return outcome;
     }
-    model::Rules rules(options);
+    model::Rules rules;
     bool checking = true;
     bool done = false;
     QElapsedTimer since;
@@ -275,12 +276,12 @@ public:
     }
 
     // Mostly actions that keep the program running, so that runs get long.
-    Action Next(const model::Rules& rules, const model::Options& options)
+    Action Next(const model::Rules& rules)
     {
         const bool mayEnd = Chance(1, 12);
         Action action;
         for (int attempt = 0; attempt < 50; ++attempt) {
-            action = Any(rules.Now(), options);
+            action = Any(rules.Now());
             if (mayEnd || !rules.WouldEnd(action))
                 break;
         }
@@ -291,7 +292,7 @@ private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool Chance(int in, int outOf) { return Pick(1, outOf) <= in; }
 
-    Action Any(const model::State& now, const model::Options& options)
+    Action Any(const model::State& now)
     {
         Action action;
         const int kind = Pick(0, 99);
@@ -306,9 +307,9 @@ private:
                 const bool exit = Chance(1, 4);
                 action.x = (exit ? 360 : 240) + Pick(0, 74);
                 action.y = (exit ? 344 : 336) + Pick(0, 24);
-            } else { // anywhere at all
-                action.x = Pick(0, 480);
-                action.y = Pick(0, 375);
+            } else { // anywhere on the face the controls span, which a small window scrolls
+                action.x = Pick(0, 472);
+                action.y = Pick(0, 368);
             }
         } else if (kind < 65) {
             action.kind = Action::KeyPress;
@@ -327,9 +328,6 @@ private:
             action.row = Pick(0, 3);
             action.item = Pick(0, 4);
             action.access = model::Access(Pick(0, 2));
-            // Without the lock, the end message does not stop assistive technology.
-            if (now.boxUp && !options.windowLockedWhileBoxUp && action.control != model::Control::BoxOk)
-                action.control = model::Control::BoxOk;
         } else if (kind < 92) {
             action.kind = Action::CloseBoxBy;
             action.how = model::BoxClose(Pick(0, 3));
@@ -346,11 +344,10 @@ private:
     std::mt19937_64 m_random;
 };
 
-Outcome Replay(const model::Options& options, const std::vector<Action>& actions, int patienceMs)
+Outcome Replay(const std::vector<Action>& actions, int patienceMs)
 {
     std::size_t index = 0;
     return RunSequence(
-        options,
         [&](const model::Rules&) -> std::optional<Action> {
             if (index == actions.size())
                 return std::nullopt;
@@ -360,7 +357,7 @@ Outcome Replay(const model::Options& options, const std::vector<Action>& actions
 }
 
 // Deletes steps, larger runs first, for as long as the rest still fails.
-Outcome Shrink(const model::Options& options, Outcome failing)
+Outcome Shrink(Outcome failing)
 {
     int replays = 0;
     for (std::size_t chunk = failing.actions.size() / 2; chunk >= 1 && replays < 400; chunk /= 2) {
@@ -368,7 +365,7 @@ Outcome Shrink(const model::Options& options, Outcome failing)
             std::vector<Action> fewer = failing.actions;
             fewer.erase(fewer.begin() + qsizetype(at), fewer.begin() + qsizetype(std::min(at + chunk, fewer.size())));
             ++replays;
-            if (Outcome again = Replay(options, fewer, 600); !again.failure.empty())
+            if (Outcome again = Replay(fewer, 600); !again.failure.empty())
                 failing = std::move(again);
             else
                 at += chunk;
@@ -377,14 +374,49 @@ Outcome Shrink(const model::Options& options, Outcome failing)
     return failing;
 }
 
-model::Options OptionsFromEnvironment()
+Action ClickAt(int x, int y)
 {
-    model::Options options = rulesInForce;
-    const QString rules = qEnvironmentVariable("HALFBOTTLE_RANDOM_RULES");
-    options.disabledRowHandsFocusOn = options.disabledRowHandsFocusOn || rules.contains("hand-on");
-    options.focusToExitAfterBox = options.focusToExitAfterBox || rules.contains("focus-to-exit");
-    options.windowLockedWhileBoxUp = options.windowLockedWhileBoxUp || rules.contains("locked");
-    return options;
+    Action action;
+    action.kind = Action::Click;
+    action.x = x;
+    action.y = y;
+    return action;
+}
+
+Action ResizeTo(int width, int height)
+{
+    Action action;
+    action.kind = Action::Resize;
+    action.x = width;
+    action.y = height;
+    return action;
+}
+
+Action KeyOf(model::Key key)
+{
+    Action action;
+    action.kind = Action::KeyPress;
+    action.key = key;
+    return action;
+}
+
+Action Accessible(model::Access access, model::Control control, int row = 0, int item = 0)
+{
+    Action action;
+    action.kind = Action::AccessAction;
+    action.access = access;
+    action.control = control;
+    action.row = row;
+    action.item = item;
+    return action;
+}
+
+Action CloseBoxBy(model::BoxClose how)
+{
+    Action action;
+    action.kind = Action::CloseBoxBy;
+    action.how = how;
+    return action;
 }
 
 } // namespace
@@ -405,6 +437,39 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
+    // Sequences on which the model and the window once parted, each the
+    // shortest a long run found.
+    void sequencesLongRunsFound()
+    {
+        using model::Access;
+        using model::Control;
+        const struct {
+            const char* what;
+            std::vector<Action> actions;
+        } found[] = {
+            {"the focus set again on the item that has it; the row's tab stop stays at the first item",
+                {ClickAt(316, 151), Accessible(Access::Press, Control::Repeat),
+                    Accessible(Access::SetFocus, Control::Item, 0, 1), KeyOf(model::Key::Backtab)}},
+            {"the run finished by assistive technology with the focus on the repeat button, Space on OK",
+                {ClickAt(312, 160), ClickAt(285, 206), Accessible(Access::Toggle, Control::Item, 2, 0),
+                    Accessible(Access::SetFocus, Control::Repeat), Accessible(Access::Toggle, Control::Item, 3, 0),
+                    KeyOf(model::Key::Space)}},
+            {"the same, the end message closed by its close box",
+                {Accessible(Access::Toggle, Control::Item, 0, 0), Accessible(Access::Toggle, Control::Item, 1, 2),
+                    ClickAt(405, 256), Accessible(Access::SetFocus, Control::Repeat),
+                    Accessible(Access::Toggle, Control::Item, 3, 3), CloseBoxBy(model::BoxClose::CloseBox)}},
+            {"a click right after a resize, before the scroll bars follow it",
+                {ResizeTo(559, 271), ClickAt(411, 160), Accessible(Access::SetFocus, Control::Item, 2, 1),
+                    ResizeTo(473, 438), ClickAt(461, 203)}},
+        };
+        for (const auto& sequence : found) {
+            const Outcome outcome = Replay(sequence.actions, 1500);
+            QVERIFY2(outcome.failure.empty(),
+                qPrintable(QString::fromUtf8(sequence.what) + ":\n" + QString::fromStdString(outcome.failure)));
+            QCOMPARE(outcome.actions.size(), sequence.actions.size());
+        }
+    }
+
     void windowFollowsTheRules()
     {
         const QString seedText = qEnvironmentVariable("HALFBOTTLE_RANDOM_SEED", "20261222");
@@ -412,7 +477,6 @@ private slots:
         const long steps = qEnvironmentVariableIntValue("HALFBOTTLE_RANDOM_STEPS") > 0
             ? qEnvironmentVariableIntValue("HALFBOTTLE_RANDOM_STEPS")
             : 3000;
-        const model::Options options = OptionsFromEnvironment();
 
         Generator generator(seed);
         long taken = 0;
@@ -420,16 +484,15 @@ private slots:
         while (taken < steps) {
             ++sequences;
             Outcome outcome = RunSequence(
-                options,
                 [&](const model::Rules& rules) -> std::optional<Action> {
                     if (taken >= steps)
                         return std::nullopt;
                     ++taken;
-                    return generator.Next(rules, options);
+                    return generator.Next(rules);
                 },
                 1500);
             if (!outcome.failure.empty()) {
-                const Outcome shortest = Shrink(options, outcome);
+                const Outcome shortest = Shrink(outcome);
                 QString report
                     = QStringLiteral("seed %1, sequence %2 (of %3 steps) fails; shortest that still fails:\n")
                           .arg(seed)

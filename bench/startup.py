@@ -344,6 +344,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", help="the program's binary")
     parser.add_argument("reference", help="the reference binary")
+    parser.add_argument("--floor", help="a floor program measured alongside (one label: what any Qt window costs)")
     parser.add_argument("--json", default=os.path.join(ROOT, "build", "bench", "startup.json"),
                         help="where to write the figures (default: %(default)s)")
     parser.add_argument("--runs", type=int, default=30, help="measured runs of each (default: %(default)s)")
@@ -355,6 +356,8 @@ def main():
         parser.error("--runs must be at least 1")
 
     programs = {"program": os.path.abspath(args.program), "reference": os.path.abspath(args.reference)}
+    if args.floor:
+        programs["floor"] = os.path.abspath(args.floor)
     for path in programs.values():
         if not os.access(path, os.X_OK):
             raise BenchError(f"not an executable: {path}")
@@ -366,6 +369,7 @@ def main():
     private = tempfile.mkdtemp(prefix="halfbottle-bench-")
     runtime = os.path.join(private, "runtime")
     os.mkdir(runtime, 0o700)
+    load_before = os.getloadavg()
     server, display_name = start_xvfb()
     bus = None
     logs = {}
@@ -399,7 +403,12 @@ def main():
             settled[key] = launch(key)
             write_png(os.path.join(out_dir, f"{key}.png"), settled[key].width, settled[key].height,
                       settled[key].pixels)
-        identical = settled["program"].pixels == settled["reference"].pixels
+        mine, theirs = settled["program"], settled["reference"]
+        identical = (mine.width, mine.height, mine.pixels) == (theirs.width, theirs.height, theirs.pixels)
+        if not identical:
+            # Figures of two different pictures compare nothing.
+            raise BenchError("FAILED: the program's settled picture differs from the reference's "
+                             f"(see program.png and reference.png in {out_dir})")
 
         for _ in range(args.warmups):
             for key in programs:
@@ -408,9 +417,11 @@ def main():
         times = {key: [] for key in programs}
         rss = {key: [] for key in programs}
         cpu = {key: [] for key in programs}
+        keys = list(programs)
         for i in range(args.runs):
-            # Alternate which one goes first, so that neither always follows the other.
-            for key in (programs if i % 2 == 0 else reversed(list(programs))):
+            # Rotate which one goes first, so that none always follows the same one.
+            shift = i % len(keys)
+            for key in keys[shift:] + keys[:shift]:
                 elapsed, peak, used = launch(key, settled[key])
                 times[key].append(elapsed / 1e6)
                 rss[key].append(peak / 1024)
@@ -446,6 +457,8 @@ def main():
         shutil.rmtree(private, ignore_errors=True)
 
     result = {
+        "machine": {"cores": os.cpu_count(), "usable_cores": len(os.sched_getaffinity(0)),
+                    "load_average_before": load_before, "load_average_after": os.getloadavg()},
         "display": "Xvfb 1280x1024x24",
         "runs": args.runs,
         "warmups": args.warmups,
@@ -484,7 +497,10 @@ def main():
         ("peak RSS, p90 (MiB)", m["program"]["p90"], m["reference"]["p90"], ratio["rss_p90"]),
         ("CPU time to paint, median (ms)", c["program"]["median"], c["reference"]["median"], ratio["cpu_median"]),
     ]
-    print(f"{args.runs} runs each after {args.warmups} warm-ups, {result['detection']}")
+    machine = result["machine"]
+    print(f"{args.runs} runs each after {args.warmups} warm-ups, {result['detection']}; "
+          f"{machine['cores']} cores ({machine['usable_cores']} usable), "
+          f"load average {machine['load_average_before'][0]:.1f} before, {machine['load_average_after'][0]:.1f} after")
     print(f"{'':30} {'program':>10} {'reference':>10} {'ratio':>7}")
     for name, a, b, r in rows:
         print(f"{name:30} {a:10.1f} {b:10.1f} {r:7.2f}")
@@ -492,8 +508,11 @@ def main():
         i = result["instructions"]
         print(f"{'instructions (millions)':30} {i['program']['median'] / 1e6:10.1f} "
               f"{i['reference']['median'] / 1e6:10.1f} {ratio['instructions']:7.2f}")
-    if not identical:
-        print("note: the two windows' settled pictures differ (see the PNGs next to the JSON)")
+    if "floor" in programs:
+        f = "instructions" in result and result["instructions"]["floor"]["median"] / 1e6
+        print(f"floor, one bold-italic label: {t['floor']['median']:.1f} ms median, {t['floor']['p90']:.1f} ms p90, "
+              f"{m['floor']['median']:.1f} MiB"
+              + (f", {f:.1f} M instructions" if f else ""))
     for key, lines in complaints.items():
         print(f"note: {key} printed: {lines[0]}")
     print(f"figures written to {args.json}")

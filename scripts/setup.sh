@@ -8,15 +8,16 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # qt6-wayland lets the program run natively on a Wayland desktop; librsvg2-bin
 # draws the menu icons from their scalable design; libxcb1-dev lets the program
 # look for a session bus announced on the X display.
-RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev fonts-liberation2
+RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev libfontconfig-dev fonts-liberation2
     fonts-dejavu-core librsvg2-bin)
 # What the tests add: a virtual X server, real X input and the accessibility bus;
 # a headless Wayland compositor; the validators of the installed files; what
 # building and checking the Debian package takes; libdbus's bus launcher (which
-# the program must not set off) and window managers.
+# the program must not set off), window managers and icon-theme caches.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core
     weston desktop-file-utils appstream build-essential debhelper lintian
-    dbus-x11 openbox fluxbox icewm xfwm4 wmctrl x11-xserver-utils)
+    dbus-x11 openbox fluxbox icewm xfwm4 wmctrl x11-xserver-utils
+    gtk-update-icon-cache)
 # The sanitizer build and the fuzzer: clang with its runtimes, and the
 # symbolizer that names the lines in a report.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)

@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <thread>
 
 class QApplication;
 class TForm;
@@ -49,10 +50,14 @@ public:
     int Run();
 
 private:
+    void StartAhead();
+    void JoinStartAhead();
     void AddForm(TForm* form);
     void StartFailed(const std::exception& error);
 
     std::string m_programPath;
+    // Font configuration and the X library, read while the toolkit starts.
+    std::jthread m_ahead;
     int m_argc = 1;
     char* m_argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> m_qt;

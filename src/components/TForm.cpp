@@ -4,15 +4,15 @@
 #include "TPanel.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
-// The top-level widget of a form: a main window, so that assistive
-// technology sees a frame named by its title.
-class FormWindow : public QMainWindow {
+// The top-level widget of a form.
+class FormWindow : public QWidget {
 protected:
     // While a button or an item has the focus, its window's accelerator
     // letters work without Alt too.
@@ -22,7 +22,7 @@ protected:
             && PressMnemonic(event)) {
             return;
         }
-        QMainWindow::keyPressEvent(event);
+        QWidget::keyPressEvent(event);
     }
 
 private:
@@ -42,13 +42,31 @@ private:
     }
 };
 
+namespace {
+
+// Assistive technology sees a form's window as a frame named by its title,
+// as it sees other programs' main windows; Qt gives a plain top-level widget
+// no such role.
+QAccessibleInterface* FrameFactory(const QString&, QObject* object)
+{
+    if (auto* window = dynamic_cast<FormWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
 TForm::TForm(QObject* owner)
     : TControl(new FormWindow, owner)
     , m_window(static_cast<FormWindow*>(Widget()))
     , m_scrollArea(new QScrollArea(m_window))
     , m_client(new QWidget)
 {
-    m_window->setCentralWidget(m_scrollArea);
+    static const bool frameFactoryInstalled = (QAccessible::installFactory(FrameFactory), true);
+    Q_UNUSED(frameFactoryInstalled);
+    auto* layout = new QVBoxLayout(m_window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scrollArea);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidgetResizable(true);

@@ -108,15 +108,14 @@ def _stop(process, timeout=3.0):
         pass
 
 
-class Session:
-    """Xvfb + session bus + AT-SPI bus and registry, torn down by PID."""
+class Buses:
+    """A private session bus with the AT-SPI bus and registry beside a display
+    server the subclass starts; everything it started is stopped by PID."""
 
-    def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="halfbottle-e2e-")
+    def __init__(self, prefix):
+        self.tmp = tempfile.mkdtemp(prefix=prefix)
         self.processes = []
-        self.display = None
         self.env = None
-        self.x = None
 
     def __enter__(self):
         try:
@@ -130,18 +129,68 @@ class Session:
         self.stop()
 
     def start(self):
-        self._start_xvfb()
-        from Xlib import display as xdisplay
-        self.x = xdisplay.Display(self.display)
+        raise NotImplementedError
+
+    def _start_buses(self):
+        """The session bus and AT-SPI for self.env, then libatspi bound to them."""
         self._start_dbus()
-        self._start_atspi()
+        with open(os.path.join(self.tmp, "atspi.log"), "w") as log:
+            self.processes.append(_spawn(
+                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                env=self.env, stdout=log, stderr=log))
+            wait_for(self._atspi_bus_up, 10, what="the AT-SPI bus")
+            self.processes.append(_spawn(
+                ["/usr/libexec/at-spi2-registryd"], env=self.env, stdout=log, stderr=log))
         # libatspi finds the buses through these, so set them before import.
-        os.environ["DISPLAY"] = self.display
+        os.environ.pop("WAYLAND_DISPLAY", None)
+        if "DISPLAY" in self.env:
+            os.environ["DISPLAY"] = self.env["DISPLAY"]
+        else:
+            os.environ.pop("DISPLAY", None)
         os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", ImportWarning)
             import pyatspi
         pyatspi.setTimeout(2000, 5000)
+
+    def _start_dbus(self):
+        dbus = _spawn(
+            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
+        self.processes.append(dbus)
+        address = dbus.stdout.readline().decode().strip()
+        dbus.stdout.close()
+        if not address:
+            raise RuntimeError("dbus-daemon did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _atspi_bus_up(self):
+        return subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+             "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            timeout=5).returncode == 0
+
+    def stop(self):
+        for process in reversed(self.processes):
+            _stop(process)
+        self.processes.clear()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+
+class Session(Buses):
+    """Xvfb + session bus + AT-SPI bus and registry, torn down by PID."""
+
+    def __init__(self):
+        super().__init__("halfbottle-e2e-")
+        self.display = None
+        self.x = None
+
+    def start(self):
+        self._start_xvfb()
+        from Xlib import display as xdisplay
+        self.x = xdisplay.Display(self.display)
+        self._start_buses()
 
     def _start_xvfb(self):
         read_fd, write_fd = os.pipe()
@@ -165,31 +214,6 @@ class Session:
         self.env["DISPLAY"] = self.display
         self.env.pop("XAUTHORITY", None)
 
-    def _start_dbus(self):
-        dbus = _spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile",
-             "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
-        self.processes.append(dbus)
-        address = dbus.stdout.readline().decode().strip()
-        dbus.stdout.close()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-    def _start_atspi(self):
-        with open(os.path.join(self.tmp, "atspi.log"), "w") as log:
-            self.processes.append(_spawn(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                env=self.env, stdout=log, stderr=log))
-            # The launcher publishes the accessibility bus on the root window.
-            root = self.x.screen().root
-            wait_for(lambda: root.get_full_property(self._atom("AT_SPI_BUS"), 0),
-                     10, what="the AT-SPI bus")
-            self.processes.append(_spawn(
-                ["/usr/libexec/at-spi2-registryd"],
-                env=self.env, stdout=log, stderr=log))
-
     def stop(self):
         if self.x is not None:
             try:
@@ -197,10 +221,7 @@ class Session:
             except Exception:
                 pass
             self.x = None
-        for process in reversed(self.processes):
-            _stop(process)
-        self.processes.clear()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+        super().stop()
 
     def launch(self, args=()):
         return App(self, list(args))

@@ -6,35 +6,20 @@ cannot send input to another one.
 """
 
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import warnings
 
 import session
-from session import PROGRAM, TITLE, wait_for, _spawn, _stop
+from session import PROGRAM, TITLE, wait_for, _spawn
 
 
-class WaylandSession:
+class WaylandSession(session.Buses):
     """weston (headless) + session bus + AT-SPI bus and registry."""
 
     def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="halfbottle-wayland-")
-        self.processes = []
-        self.env = None
+        super().__init__("halfbottle-wayland-")
         self._x_display = None
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
 
     def start(self):
         runtime = os.path.join(self.tmp, "runtime")
@@ -52,15 +37,7 @@ class WaylandSession:
         # The lock file comes first, the socket once weston accepts clients.
         wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(runtime, socket))
                  and self._weston_ready(), 10, what="weston")
-        self._start_dbus()
-        self._start_atspi()
-        for name in ("DISPLAY", "WAYLAND_DISPLAY"):
-            os.environ.pop(name, None)
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
-        with warnings.catch_warnings():
-            warnings.simplefilter("ignore", ImportWarning)
-            import pyatspi
-        pyatspi.setTimeout(2000, 5000)
+        self._start_buses()
 
     def _check_alive(self):
         if self.processes[0].poll() is not None:
@@ -74,33 +51,6 @@ class WaylandSession:
     def log(self):
         with open(os.path.join(self.tmp, "weston.log")) as log:
             return log.read()[-2000:]
-
-    def _start_dbus(self):
-        dbus = _spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
-        self.processes.append(dbus)
-        address = dbus.stdout.readline().decode().strip()
-        dbus.stdout.close()
-        if not address:
-            raise RuntimeError("dbus-daemon did not start")
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
-
-    def _start_atspi(self):
-        with open(os.path.join(self.tmp, "atspi.log"), "w") as log:
-            self.processes.append(_spawn(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                env=self.env, stdout=log, stderr=log))
-            wait_for(self._atspi_bus, 10, what="the AT-SPI bus")
-            self.processes.append(_spawn(
-                ["/usr/libexec/at-spi2-registryd"], env=self.env, stdout=log, stderr=log))
-
-    def _atspi_bus(self):
-        return subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-             "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            timeout=5).returncode == 0
 
     def x_display(self):
         """An X server beside the compositor, as XWayland is on a desktop."""
@@ -116,12 +66,6 @@ class WaylandSession:
                 raise RuntimeError("Xvfb did not start")
             self._x_display = ":" + number
         return self._x_display
-
-    def stop(self):
-        for process in reversed(self.processes):
-            _stop(process)
-        self.processes.clear()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
     def launch(self, extra_env=None):
         """extra_env: variables to add, or to drop where the value is None."""

@@ -264,12 +264,16 @@ class Session(Buses):
         value = prop.value
         return value.decode("utf-8") if isinstance(value, bytes) else str(value)
 
+    def clients(self):
+        """The top-level windows: without a window manager, the root's children."""
+        return self.x.screen().root.query_tree().children
+
     def windows_of(self, pid):
         """Mapped top-level windows of the process as {wid: name}."""
         from Xlib import X
         found = {}
         pid_atom = self._atom("_NET_WM_PID")
-        for window in self.x.screen().root.query_tree().children:
+        for window in self.clients():
             try:
                 if window.get_attributes().map_state != X.IsViewable:
                     continue

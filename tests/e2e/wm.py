@@ -60,6 +60,7 @@ class WmSession(e2e.Session):
             return None
 
     def clients(self):
+        """The clients inside the manager's frames: the windows that carry WM_STATE."""
         from Xlib import X
         found = []
         wm_state = self._atom("WM_STATE")
@@ -72,22 +73,6 @@ class WmSession(e2e.Session):
                     walk(child)
 
         walk(self.x.screen().root)
-        return found
-
-    def windows_of(self, pid):
-        from Xlib import X
-        found = {}
-        pid_atom = self._atom("_NET_WM_PID")
-        for window in self.clients():
-            try:
-                if window.get_attributes().map_state != X.IsViewable:
-                    continue
-                prop = window.get_full_property(pid_atom, X.AnyPropertyType)
-                if prop is None or prop.value[0] != pid:
-                    continue
-                found[window.id] = self.window_name(window.id)
-            except Exception:
-                continue
         return found
 
     # what the manager says of a client

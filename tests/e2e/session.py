@@ -361,13 +361,17 @@ class App:
         self._nodes = {}
         try:
             self.wid = wait_for(self._main_window, 10, what="the program's window")
-            self.app = wait_for(self._find_app, 10, what="the program on AT-SPI")
-            self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
-            self.window = wait_for(lambda: self.find(self.app, "", TITLE, depth=1),
-                                   5, what="the window in the accessibility tree")
+            self._attach()
         except BaseException as error:
             self.kill()
             raise AssertionError(f"{error}; program output:\n{self.output()}") from None
+
+    def _attach(self):
+        """Finds the program and its window in the accessibility tree."""
+        self.app = wait_for(self._find_app, 10, what="the program on AT-SPI")
+        self.app.set_cache_mask(self.pyatspi.Atspi.Cache.NONE)
+        self.window = wait_for(lambda: self.find(self.app, "", TITLE, depth=1),
+                               5, what="the window in the accessibility tree")
 
     def output(self):
         try:

@@ -11,7 +11,7 @@ import time
 import warnings
 
 import session
-from session import PROGRAM, TITLE, wait_for, _spawn
+from session import PROGRAM, wait_for, _spawn
 
 
 class WaylandSession(session.Buses):
@@ -90,10 +90,7 @@ class WaylandApp(session.App):
         self.pid = self.process.pid
         self._nodes = {}
         try:
-            self.app = wait_for(self._find_app, 10, what="the program on AT-SPI")
-            self.app.set_cache_mask(pyatspi.Atspi.Cache.NONE)
-            self.window = wait_for(lambda: self.find(self.app, "", TITLE, depth=1),
-                                   5, what="the window in the accessibility tree")
+            self._attach()
         except BaseException as error:
             self.kill()
             raise AssertionError(f"{error}; program output:\n{self.output()}") from None

@@ -374,50 +374,18 @@ Outcome Shrink(Outcome failing)
     return failing;
 }
 
-Action ClickAt(int x, int y)
-{
-    Action action;
-    action.kind = Action::Click;
-    action.x = x;
-    action.y = y;
-    return action;
-}
+Action ClickAt(int x, int y) { return {.kind = Action::Click, .x = x, .y = y}; }
 
-Action ResizeTo(int width, int height)
-{
-    Action action;
-    action.kind = Action::Resize;
-    action.x = width;
-    action.y = height;
-    return action;
-}
+Action ResizeTo(int width, int height) { return {.kind = Action::Resize, .x = width, .y = height}; }
 
-Action KeyOf(model::Key key)
-{
-    Action action;
-    action.kind = Action::KeyPress;
-    action.key = key;
-    return action;
-}
+Action KeyOf(model::Key key) { return {.kind = Action::KeyPress, .key = key}; }
 
 Action Accessible(model::Access access, model::Control control, int row = 0, int item = 0)
 {
-    Action action;
-    action.kind = Action::AccessAction;
-    action.access = access;
-    action.control = control;
-    action.row = row;
-    action.item = item;
-    return action;
+    return {.kind = Action::AccessAction, .row = row, .item = item, .control = control, .access = access};
 }
 
-Action CloseBoxBy(model::BoxClose how)
-{
-    Action action;
-    action.kind = Action::CloseBoxBy;
-    action.how = how;
-    return action;
-}
+Action CloseBoxBy(model::BoxClose how) { return {.kind = Action::CloseBoxBy, .how = how}; }
 
 } // namespace
 

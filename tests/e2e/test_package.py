@@ -1,10 +1,13 @@
 """The Debian package, built the Debian way from a copy of the source tree:
-its control data, its files, lintian's verdict, and the packaged program
-starting on the virtual X server."""
+its control data, its files, lintian's verdict, the packaged program
+starting on the virtual X server, and its autopkgtests."""
 
+import email.parser
 import glob
 import os
+import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 from unittest import mock
@@ -83,6 +86,66 @@ class Package(unittest.TestCase):
     def test_dependencies_resolve(self):
         code, output = run(["apt-get", "install", "--simulate", "--no-install-recommends", _deb])
         self.assertEqual(code, 0, output)
+
+
+def _optimisations(tree):
+    """The -O flags each of the program's own targets is compiled with, in order."""
+    found = {}
+    for target in ("formsyntax", "components", "unit1", "halfbottle"):
+        flags = glob.glob(os.path.join(tree, "obj-*", "CMakeFiles", target + ".dir", "flags.make"))
+        if len(flags) != 1:
+            raise AssertionError(f"expected one build folder with {target}, got {flags}")
+        with open(flags[0]) as make:
+            line = next(line for line in make if line.startswith("CXX_FLAGS"))
+        found[target] = re.findall(r"(?<!\S)-O\S*", line)
+    return found
+
+
+class BuildOptions(unittest.TestCase):
+    """The optimisation a packager asks for through DEB_BUILD_OPTIONS."""
+
+    def test_noopt_leaves_the_program_unoptimised(self):
+        tree = os.path.join(_tmp, "halfbottle")
+        for target, flags in _optimisations(tree).items():
+            self.assertEqual(flags[-1:], ["-Os"], f"{target} in the normal build: {flags}")
+
+        noopt = os.path.join(_tmp, "noopt")
+        _copy_source(noopt)
+        env = dict(os.environ, DEB_BUILD_OPTIONS="noopt")
+        code, output = run(["debian/rules", "override_dh_auto_configure"], cwd=noopt, env=env)
+        self.assertEqual(code, 0, output[-4000:])
+        for target, flags in _optimisations(noopt).items():
+            self.assertEqual(flags, ["-O0"], f"{target} under noopt")
+
+
+class Autopkgtests(unittest.TestCase):
+    """Each test in debian/tests/control, run as autopkgtest runs it but on
+    the package's files unpacked into a folder of their own."""
+
+    def test_each(self):
+        tree = os.path.join(_tmp, "halfbottle")
+        with open(os.path.join(tree, "debian", "tests", "control"), encoding="utf-8") as control:
+            stanzas = re.split(r"\n\s*\n", control.read().strip())
+        names = [name for stanza in stanzas
+                 for name in email.parser.HeaderParser().parsestr(stanza)["Tests"].split()]
+        self.assertTrue(names)
+        root = os.path.join(_tmp, "autopkgtest-root")
+        code, output = run(["dpkg-deb", "--extract", _deb, root])
+        self.assertEqual(code, 0, output)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("QT_", "DBUS_", "WAYLAND", "XDG_", "DISPLAY"))}
+        env["PATH"] = os.path.join(root, "usr", "bin") + os.pathsep + env.get("PATH", "")
+        for name in names:
+            with self.subTest(name):
+                scratch = tempfile.mkdtemp(dir=_tmp, prefix=name + "-")
+                test = os.path.join(tree, "debian", "tests", name)
+                done = subprocess.run([test], cwd=tree, env=dict(env, AUTOPKGTEST_TMP=scratch),
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                      timeout=60)
+                report = f"stdout:\n{done.stdout}\nstderr:\n{done.stderr}"
+                self.assertEqual(done.returncode, 0, report)
+                # autopkgtest fails a test that writes to stderr unless it allows it.
+                self.assertEqual(done.stderr, "", report)
 
 
 class PackagedProgram(AppCase):

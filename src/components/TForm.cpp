@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // The top-level widget of a form.
 class FormWindow : public QWidget {
@@ -120,7 +121,15 @@ void TForm::FitOuterSizeOnce()
     m_outerSettled = true;
     m_fittedClient
         = QSize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+    const QPoint framePosition = m_window->frameGeometry().topLeft();
     m_window->resize(m_fittedClient);
+    // A resize leaves the window placed by its client area (static gravity).
+    // When the window is withdrawn, a manager puts it back where that says;
+    // openbox, catching up late after a quick exit, may do that to the next
+    // copy's window, which has the same X id, and frame it there, off by the
+    // frame. Placed by its frame again, the window is put back where it opened.
+    if (QWindow* handle = m_window->windowHandle())
+        handle->setFramePosition(framePosition);
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)

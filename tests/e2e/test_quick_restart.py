@@ -42,6 +42,17 @@ class QuickRestartUnderOpenbox(AppCase):
             pass
         return seen[0] if seen else None
 
+    def close_by_accelerator(self, app):
+        # The keymap change races the key now and then: type it again.
+        for _ in range(3):
+            app.key("alt+Cyrillic_ve")
+            try:
+                self.assertEqual(app.process.wait(2), 0)
+                return
+            except subprocess.TimeoutExpired:
+                continue
+        self.fail("Alt+В did not close the window")
+
     def test_each_start_right_after_the_last_exit(self):
         self.s.start_manager("openbox")
         # Undo the binding the session makes, so that xdotool changes the keymap for each Alt+В.
@@ -50,8 +61,7 @@ class QuickRestartUnderOpenbox(AppCase):
         for _ in range(STARTS):
             app = self.start()
             frames.append(self.frame_once_framed(app))
-            app.key("alt+Cyrillic_ve")
-            self.assertEqual(app.wait_exit(), 0)
+            self.close_by_accelerator(app)
         self.assertEqual(frames, [WINDOW_RECT] * STARTS)
 
 

@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 class TSpeakingForm : public TForm {
     Q_OBJECT
@@ -201,6 +202,7 @@ private slots:
         const auto act = [](QWidget* widget, const QString& action) {
             QAccessible::queryAccessibleInterface(widget)->actionInterface()->doAction(action);
         };
+        QSignalSpy pressed(qobject_cast<QAbstractButton*>(Form1->BitBtn1->Widget()), &QAbstractButton::pressed);
         ModalBox box(ModalBox::Close::Enter, [] { return Form1->Panel1->Caption(); });
         act(Form1->RadioGroup4->Buttons()[4], QAccessibleActionInterface::toggleAction());
         QVERIFY2(!box.seen().opened, "the end message came up before the action was answered");
@@ -208,8 +210,7 @@ private slots:
         act(Form1->BitBtn1->Widget(), QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(box.seen().closed);
         QCOMPARE(box.seen().during, QString("Вы реалист"));
-        QTest::qWait(300); // longer than a press holds its button down
-        QVERIFY2(Form1->Widget()->isVisible(), "the exit button was pressed behind the box");
+        QCOMPARE(pressed.count(), 0);
         QCOMPARE(Form1->RadioGroup4->ItemIndex(), 4);
         QVERIFY(!Form1->RadioGroup4->Enabled());
         QCOMPARE(Form1->Panel1->Caption(), QString("11"));

@@ -11,12 +11,13 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev libfontconfig-dev fonts-liberation2
     fonts-dejavu-core librsvg2-bin)
 # What the tests add: a virtual X server, real X input and the accessibility bus;
-# a headless Wayland compositor; the validators of the installed files; what
+# headless Wayland compositors, one that leaves the frames to Qt and one that
+# draws them itself; the validators of the installed files; what
 # building and checking the Debian package takes; libdbus's bus launcher (which
 # the program must not set off), window managers, a desktop panel and
 # icon-theme caches.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core
-    weston desktop-file-utils appstream build-essential debhelper lintian
+    weston kwin-wayland desktop-file-utils appstream build-essential debhelper lintian
     dbus-x11 openbox fluxbox icewm xfwm4 wmctrl x11-xserver-utils lxpanel
     gtk-update-icon-cache)
 # The sanitizer build and the fuzzer: clang with its runtimes, and the

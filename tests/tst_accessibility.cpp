@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 class TSpeakingForm : public TForm {
     Q_OBJECT
@@ -186,6 +187,33 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn1->Widget());
         QCOMPARE(DescriptionOf(Form1->Widget()), "11. " + Form1->Label1->Caption());
         QCOMPARE(DescriptionOf(Form1->RadioGroup4->Widget()), QString("1 — Уверен, 5 — Не уверен"));
+    }
+
+    // A tool is answered before its action runs; what it asked after that
+    // runs after it, under the end message's rules.
+    void actionsRunAfterTheAnswerInTheirOrder()
+    {
+        Application->CreateForm(Form1);
+        Form1->Show();
+        QApplication::setActiveWindow(Form1->Widget());
+        QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
+        for (TRadioGroup* row : {Form1->RadioGroup1, Form1->RadioGroup2, Form1->RadioGroup3})
+            row->SetItemIndex(1);
+        const auto act = [](QWidget* widget, const QString& action) {
+            QAccessible::queryAccessibleInterface(widget)->actionInterface()->doAction(action);
+        };
+        QSignalSpy pressed(qobject_cast<QAbstractButton*>(Form1->BitBtn1->Widget()), &QAbstractButton::pressed);
+        ModalBox box(ModalBox::Close::Enter, [] { return Form1->Panel1->Caption(); });
+        act(Form1->RadioGroup4->Buttons()[4], QAccessibleActionInterface::toggleAction());
+        QVERIFY2(!box.seen().opened, "the end message came up before the action was answered");
+        // Asked while the choice waits to run, it comes when the box is up.
+        act(Form1->BitBtn1->Widget(), QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(box.seen().closed);
+        QCOMPARE(box.seen().during, QString("Вы реалист"));
+        QCOMPARE(pressed.count(), 0);
+        QCOMPARE(Form1->RadioGroup4->ItemIndex(), 4);
+        QVERIFY(!Form1->RadioGroup4->Enabled());
+        QCOMPARE(Form1->Panel1->Caption(), QString("11"));
     }
 };
 

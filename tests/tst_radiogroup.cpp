@@ -53,6 +53,8 @@ private:
             case 'a': {
                 QAccessibleInterface* item = QAccessible::queryAccessibleInterface(row.item(n));
                 item->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+                // It runs after the tool's answer, on the event loop's next pass.
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
                 break;
             }
             default: QFAIL(qPrintable("bad step " + step));

@@ -231,7 +231,7 @@ private slots:
         for (const bool forward : {false, true}) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item(form->RadioGroup1, 1));
             accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
-            QCOMPARE(focus(), item(form->RadioGroup1, 1));
+            QTRY_COMPARE(focus(), item(form->RadioGroup1, 1));
             key(forward ? Qt::Key_Tab : Qt::Key_Backtab);
             QWidget* next = forward ? (form->RadioGroup2->Enabled() ? static_cast<QWidget*>(item(form->RadioGroup2, 0))
                                                                     : form->BitBtn1->Widget())

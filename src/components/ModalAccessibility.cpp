@@ -83,8 +83,7 @@ public:
     QString text(QAccessible::Text t) const override { return m_inner->text(t); }
     void setText(QAccessible::Text t, const QString& text) override
     {
-        if (!Blocked())
-            m_inner->setText(t, text);
+        Later([t, text](QAccessibleInterface& inner) { inner.setText(t, text); });
     }
     QRect rect() const override { return m_inner->rect(); }
     QAccessible::Role role() const override { return m_inner->role(); }
@@ -114,8 +113,7 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (!Blocked())
-            Action()->doAction(name);
+        Later([name](QAccessibleInterface& inner) { inner.actionInterface()->doAction(name); });
     }
     QStringList keyBindingsForAction(const QString& name) const override
     {
@@ -125,8 +123,7 @@ public:
     QVariant currentValue() const override { return Value()->currentValue(); }
     void setCurrentValue(const QVariant& value) override
     {
-        if (!Blocked())
-            Value()->setCurrentValue(value);
+        Later([value](QAccessibleInterface& inner) { inner.valueInterface()->setCurrentValue(value); });
     }
     QVariant maximumValue() const override { return Value()->maximumValue(); }
     QVariant minimumValue() const override { return Value()->minimumValue(); }
@@ -134,25 +131,40 @@ public:
 
     void deleteText(int start, int end) override
     {
-        if (!Blocked())
-            EditableText()->deleteText(start, end);
+        Later([start, end](QAccessibleInterface& inner) { inner.editableTextInterface()->deleteText(start, end); });
     }
     void insertText(int offset, const QString& text) override
     {
-        if (!Blocked())
-            EditableText()->insertText(offset, text);
+        Later([offset, text](QAccessibleInterface& inner) { inner.editableTextInterface()->insertText(offset, text); });
     }
     void replaceText(int start, int end, const QString& text) override
     {
-        if (!Blocked())
-            EditableText()->replaceText(start, end, text);
+        Later([start, end, text](
+                  QAccessibleInterface& inner) { inner.editableTextInterface()->replaceText(start, end, text); });
     }
 
 private:
     bool Blocked() const { return BlockedWindows::Instance().Contains(m_object); }
     QAccessibleActionInterface* Action() const { return m_inner->actionInterface(); }
     QAccessibleValueInterface* Value() const { return m_inner->valueInterface(); }
-    QAccessibleEditableTextInterface* EditableText() const { return m_inner->editableTextInterface(); }
+
+    // The tool is answered once this returns, so the change runs after the
+    // answer, in the order asked: what it sets off, a modal box with its own
+    // loop included, would otherwise hold the answer back until the box
+    // closed. Blocked when asked or when its turn comes, it is dropped.
+    template <typename Change> void Later(Change change)
+    {
+        if (!m_object || Blocked())
+            return;
+        QMetaObject::invokeMethod(
+            m_object.data(),
+            [object = m_object, change] {
+                auto* guarded = dynamic_cast<GuardedInterface*>(QAccessible::queryAccessibleInterface(object));
+                if (guarded && guarded->isValid() && !guarded->Blocked())
+                    change(*guarded->m_inner);
+            },
+            Qt::QueuedConnection);
+    }
 
     QAccessibleInterface* m_inner;
     QPointer<QObject> m_object;

@@ -4,8 +4,10 @@
 // windows it blocks, but assistive technology acts on their controls
 // directly. Once this is installed, a blocked window takes no action either
 // from assistive technology (press, toggle, focus, a new value or text) until
-// the box has closed; reading it is unaffected. Install it once the
-// application object exists and again before a window is shown: it wraps the
-// interfaces that Qt and the factories installed before it provide, and each
-// call puts it ahead of those installed since.
+// the box has closed; reading it is unaffected. A change a tool asks for runs
+// after the tool has its answer, in the order asked, and is dropped if its
+// window is blocked by then. Install it once the application object exists
+// and again before a window is shown: it wraps the interfaces that Qt and the
+// factories installed before it provide, and each call puts it ahead of those
+// installed since.
 void BlockAssistiveInputBehindModalBoxes();

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // The top-level widget of a form.
 class FormWindow : public QWidget {
@@ -43,6 +44,9 @@ private:
 };
 
 namespace {
+
+// What Qt's own frame on Wayland takes: 3 px at the sides and the bottom, a 30 px title bar.
+constexpr QSize QtWaylandFrame(6, 33);
 
 // Assistive technology sees a form's window as a frame named by its title,
 // as it sees other programs' main windows; Qt gives a plain top-level widget
@@ -114,13 +118,36 @@ void TForm::FitOuterSizeOnce()
         m_outerSettled = true; // someone else has sized it already
         return;
     }
-    const QSize frame = m_window->frameGeometry().size() - m_window->size();
-    if (frame.isNull())
-        return;
+    QSize frame = m_window->frameGeometry().size() - m_window->size();
+    if (frame.isNull()) {
+        if (!FramedByTheCompositor())
+            return;
+        // It does not say how large its frame is: the client area is the one
+        // Qt's own frame leaves, so it is the same whoever draws the frame.
+        frame = QtWaylandFrame;
+    }
     m_outerSettled = true;
     m_fittedClient
         = QSize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+    const QPoint framePosition = m_window->frameGeometry().topLeft();
     m_window->resize(m_fittedClient);
+    // A resize leaves the window placed by its client area (static gravity).
+    // When the window is withdrawn, a manager puts it back where that says;
+    // openbox, catching up late after a quick exit, may do that to the next
+    // copy's window, which has the same X id, and frame it there, off by the
+    // frame. Placed by its frame again, the window is put back where it opened.
+    if (QWindow* handle = m_window->windowHandle())
+        handle->setFramePosition(framePosition);
+}
+
+// On Wayland Qt draws the frame itself unless the compositor offers to, which
+// it tells with the first configure, before the window is first exposed.
+bool TForm::FramedByTheCompositor() const
+{
+    const QWindow* handle = m_window->windowHandle();
+    return QGuiApplication::platformName().startsWith(u"wayland") && handle && handle->isExposed()
+        && !(handle->flags() & Qt::FramelessWindowHint)
+        && !qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION");
 }
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
@@ -135,6 +162,8 @@ bool TForm::eventFilter(QObject* watched, QEvent* event)
         case QEvent::WindowStateChange: FitOuterSizeOnce(); break;
         default: break;
         }
+    } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+        FitOuterSizeOnce();
     }
     return TControl::eventFilter(watched, event);
 }
@@ -199,6 +228,8 @@ void TForm::Show()
             m_window->move(PlaceInside(m_outer, screen->availableGeometry()));
     }
     m_window->show();
+    if (QWindow* handle = m_window->windowHandle())
+        handle->installEventFilter(this);
 }
 
 void TForm::Close() { m_window->close(); }

@@ -10,6 +10,8 @@ class QScrollArea;
 // Width and Height are the window's screen position and outer size. The
 // outer size holds once, when the window first shows with its frame; from
 // then on size, place and state are the user's and the window manager's.
+// A Wayland compositor that draws the frame does not say how large it is:
+// there the client area is the one Qt's own frame would leave.
 // Assistive technology reads the window's status with its description.
 class TForm : public TControl {
     Q_OBJECT
@@ -63,6 +65,7 @@ protected:
 private:
     void UpdateClientExtent();
     void FitOuterSizeOnce();
+    bool FramedByTheCompositor() const;
 
     FormWindow* m_window;
     QScrollArea* m_scrollArea;

@@ -84,13 +84,18 @@ model::State Observe(const TForm1& form)
 
 // The size a resize step asked for; the window system grants it a little later.
 QSize requestedSize;
+// An assistive technology's action asked for that has not run yet.
+bool accessActionPending = false;
 
 // An accelerator and an accessible Press hold a button down for a moment
-// before it acts; the window has settled once none is down, it has the size
-// it was given, and its scroll bars show or hide as that size needs (Qt does
-// that one pass of the event loop after the resize).
+// before it acts; the window has settled once no assistive technology's
+// action waits to run, no button is down, it has the size it was given, and
+// its scroll bars show or hide as that size needs (Qt does that one pass of
+// the event loop after the resize).
 bool Settled(const TForm1& form)
 {
+    if (accessActionPending)
+        return false;
     if (requestedSize.isValid() && form.Widget()->isVisible() && form.Widget()->size() != requestedSize)
         return false;
     if (const auto* scroll = form.Widget()->findChild<QScrollArea*>()) {
@@ -169,6 +174,11 @@ void Perform(TForm1& form, const Action& action)
             static const QString* const names[] = {&QAccessibleActionInterface::pressAction(),
                 &QAccessibleActionInterface::toggleAction(), &QAccessibleActionInterface::setFocusAction()};
             actions->doAction(*names[int(action.access)]);
+            // The action runs once the tool has its answer, on a later pass of
+            // the event loop; calls queued after it run after it.
+            accessActionPending = true;
+            QMetaObject::invokeMethod(
+                qApp, [] { accessActionPending = false; }, Qt::QueuedConnection);
         }
         break;
     }
@@ -206,6 +216,7 @@ Outcome RunSequence(const std::function<std::optional<Action>(const model::Rules
 {
     Score = 0;
     requestedSize = QSize();
+    accessActionPending = false;
     Outcome outcome;
     auto form = std::make_unique<TForm1>();
     form->Show();

@@ -53,10 +53,14 @@ def header(path):
     lines = ["// Written by tests/e2e/layout.py from resources/Unit1.form.",
              "#pragma once", "", "namespace formlayout {", "",
              "struct Bounds {", "    int left, top, width, height;", "};", ""]
-    for name, values in OBJECTS.items():
-        if all(key in values for key in ("Left", "Top", "Width", "Height")):
-            lines.append(f"inline constexpr Bounds {name}{{{', '.join(map(str, bounds(name)))}}};")
-    lines += ["", "} // namespace formlayout", ""]
+    placed = [name for name, values in OBJECTS.items()
+              if all(key in values for key in ("Left", "Top", "Width", "Height"))]
+    for name in placed:
+        lines.append(f"inline constexpr Bounds {name}{{{', '.join(map(str, bounds(name)))}}};")
+    controls = [name for name in placed if name != form_name()]
+    lines += ["", "// Every control on the form.",
+              f"inline constexpr Bounds controls[] = {{{', '.join(controls)}}};",
+              "", "} // namespace formlayout", ""]
     with open(path, "w", encoding="utf-8") as out:
         out.write("\n".join(lines))
 

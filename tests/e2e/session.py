@@ -406,14 +406,14 @@ class AppCase(unittest.TestCase):
 
     def assertState(self, rows, panel, timeout=3.0):
         """Waits for the rows as [(enabled, checked rating)] and the panel text."""
-        self._assertShows(self.app.state, (list(rows), panel), "window shows", timeout)
+        self.assertEventually(self.app.state, (list(rows), panel), "window shows", timeout)
 
     def assertStart(self):
         self.assertState(*self.START)
 
     def assertFocus(self, expected, timeout=3.0):
         """expected: (row number, item name) or (button caption, None)."""
-        self._assertShows(self.app.focused, expected, "focus is on", timeout)
+        self.assertEventually(self.app.focused, expected, "focus is on", timeout)
 
     def assertEnabled(self, k, timeout=3.0):
         wait_for(lambda: self.app.has(self.app.row(k), self.pyatspi.STATE_ENABLED),

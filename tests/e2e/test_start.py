@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 import session as e2e
-from base import clean_env, stop
+from base import clean_env as _clean_env, stop
 from session import PROGRAM, SCREEN_H, SCREEN_W, TITLE, WINDOW_RECT, wait_for
 
 
@@ -48,7 +48,7 @@ class StartFailures(unittest.TestCase):
         # (kernel.core_pattern may hand cores to a collector elsewhere).
         probe = os.path.join(cls.tmp, "probe")
         os.mkdir(probe)
-        _run_in(probe, [sys.executable, "-c", "import os; os.abort()"], clean_env())
+        _run_in(probe, [sys.executable, "-c", "import os; os.abort()"], _clean_env())
         cls.cores_land_here = bool(os.listdir(probe))
 
     @classmethod
@@ -61,22 +61,22 @@ class StartFailures(unittest.TestCase):
         display = e2e.find_free_display()
         cases = {
             "DISPLAY unset": (
-                clean_env(),
+                _clean_env(),
                 "halfbottle: cannot connect to an X display: DISPLAY is not set"),
             "no X server": (
-                clean_env(DISPLAY=display),
+                _clean_env(DISPLAY=display),
                 f"halfbottle: cannot connect to the X display '{display}'"),
             "no Wayland compositor": (
-                clean_env(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="halfbottle-none",
+                _clean_env(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="halfbottle-none",
                            XDG_RUNTIME_DIR=runtime),
                 "halfbottle: cannot connect to the Wayland display 'halfbottle-none'"),
             "a Wayland desktop with neither server": (
-                clean_env(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="halfbottle-none",
+                _clean_env(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="halfbottle-none",
                            XDG_RUNTIME_DIR=runtime, DISPLAY=display),
                 "halfbottle: cannot connect to the Wayland display 'halfbottle-none'; "
                 f"cannot connect to the X display '{display}'"),
             "no such platform": (
-                clean_env(QT_QPA_PLATFORM="halfbottle-none", DISPLAY=display),
+                _clean_env(QT_QPA_PLATFORM="halfbottle-none", DISPLAY=display),
                 "halfbottle: there is no display platform 'halfbottle-none'"),
         }
         for name, (env, line) in cases.items():
@@ -101,7 +101,7 @@ class NoSessionBus(unittest.TestCase):
 
     def test_starts_no_bus_and_writes_nothing(self):
         self.assertTrue(shutil.which("dbus-launch"), "dbus-x11 is needed for this test")
-        env = clean_env(DISPLAY=self.x.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
+        env = _clean_env(DISPLAY=self.x.display, HOME=self.home, XDG_RUNTIME_DIR=self.runtime,
                          QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         program = subprocess.Popen([PROGRAM], env=env, cwd=self.home, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -138,7 +138,7 @@ class DisplayBus(unittest.TestCase):
         x = e2e.start_bare_display()
         self.addCleanup(x.stop)
         home = x.home
-        env = clean_env(DISPLAY=x.display, HOME=home, QT_QPA_PLATFORM="xcb")
+        env = _clean_env(DISPLAY=x.display, HOME=home, QT_QPA_PLATFORM="xcb")
         launched = subprocess.run(
             ["dbus-launch", f"--autolaunch={machine}", "--sh-syntax", "--close-stderr"],
             env=env, capture_output=True, timeout=10, check=True).stdout.decode()
@@ -153,7 +153,7 @@ class DisplayBus(unittest.TestCase):
         wid = x.wait_window(program, TITLE)
 
         def program_on_the_bus():
-            bus = clean_env(DBUS_SESSION_BUS_ADDRESS=address)
+            bus = _clean_env(DBUS_SESSION_BUS_ADDRESS=address)
             names = subprocess.run(
                 ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                  "/org/freedesktop/DBus", "org.freedesktop.DBus.ListNames"],

@@ -122,39 +122,49 @@ private slots:
     }
 
     // Every total the rows can make, each with its verdict behind the end
-    // message and its decimal text on the panel after it. Below 4 only the
-    // last row is chosen, by the program: those totals get no verdict.
+    // message and its text on the panel after it. Below 4 only the last row
+    // is chosen, by the program, as no click can: no verdict replaces what
+    // the panel showed before.
     void everyTotal_data()
     {
+        QTest::addColumn<int>("total");
         QTest::addColumn<QList<int>>("ratings"); // 0: nothing chosen
         QTest::addColumn<QString>("verdict");
         QTest::addColumn<QString>("panel");
-        const QStringList texts{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16",
-            "17", "18", "19", "20"};
-        for (int total = 1; total <= 20; ++total) {
-            QList<int> ratings{0, 0, 0, total};
-            if (total >= 4) {
-                int left = total;
-                for (int row = 0; row < 4; ++row) {
-                    ratings[row] = std::min(5, left - (3 - row));
-                    left -= ratings[row];
-                }
-            }
-            const QString verdict = total < 4 ? ""
-                : total <= 9                  ? "Вы пессимист"
-                : total <= 15                 ? "Вы реалист"
-                                              : "Вы оптимист";
-            QTest::addRow("%d", total) << ratings << verdict << texts[total - 1];
-        }
+        const auto row = [](int total, const QList<int>& ratings, const char* verdict, const char* panel) {
+            QTest::addRow("%d", total) << total << ratings << QString(verdict) << QString(panel);
+        };
+        row(1, {0, 0, 0, 1}, "kept", "1");
+        row(2, {0, 0, 0, 2}, "kept", "2");
+        row(3, {0, 0, 0, 3}, "kept", "3");
+        row(4, {1, 1, 1, 1}, "Вы пессимист", "4");
+        row(5, {2, 1, 1, 1}, "Вы пессимист", "5");
+        row(6, {3, 1, 1, 1}, "Вы пессимист", "6");
+        row(7, {4, 1, 1, 1}, "Вы пессимист", "7");
+        row(8, {5, 1, 1, 1}, "Вы пессимист", "8");
+        row(9, {5, 2, 1, 1}, "Вы пессимист", "9");
+        row(10, {5, 3, 1, 1}, "Вы реалист", "10");
+        row(11, {5, 4, 1, 1}, "Вы реалист", "11");
+        row(12, {5, 5, 1, 1}, "Вы реалист", "12");
+        row(13, {5, 5, 2, 1}, "Вы реалист", "13");
+        row(14, {5, 5, 3, 1}, "Вы реалист", "14");
+        row(15, {5, 5, 4, 1}, "Вы реалист", "15");
+        row(16, {5, 5, 5, 1}, "Вы оптимист", "16");
+        row(17, {5, 5, 5, 2}, "Вы оптимист", "17");
+        row(18, {5, 5, 5, 3}, "Вы оптимист", "18");
+        row(19, {5, 5, 5, 4}, "Вы оптимист", "19");
+        row(20, {5, 5, 5, 5}, "Вы оптимист", "20");
     }
 
     void everyTotal()
     {
+        QFETCH(int, total);
         QFETCH(QList<int>, ratings);
         QFETCH(QString, verdict);
         QFETCH(QString, panel);
         TForm1 form;
         form.Show();
+        form.Panel1->SetCaption("kept");
         const QList<TRadioGroup*> rows = RowsOf(form);
         for (int row = 0; row < 3; ++row) {
             if (ratings[row] > 0)
@@ -164,21 +174,8 @@ private slots:
         rows[3]->SetItemIndex(ratings[3] - 1);
         QVERIFY(box.seen().opened);
         QCOMPARE(box.seen().during, verdict);
+        QCOMPARE(Score, total);
         QCOMPARE(form.Panel1->Caption(), panel);
-    }
-
-    // Totals outside 4 to 20 cannot be clicked together, but the program can set them.
-    void totalOutsideTheBandsPutsNoVerdict()
-    {
-        TForm1 form;
-        form.Show();
-        form.Panel1->SetCaption("kept");
-        ModalBox box(ModalBox::Close::ClickOk, [&form] { return form.Panel1->Caption(); });
-        form.RadioGroup4->SetItemIndex(1);
-        QVERIFY(box.seen().opened);
-        QCOMPARE(box.seen().during, QString("kept"));
-        QCOMPARE(Score, 2);
-        QCOMPARE(form.Panel1->Caption(), QString("2"));
     }
 };
 

@@ -74,6 +74,8 @@ private slots:
         QVERIFY(!window()->windowIcon().isNull());
     }
 
+    // Written out here, not read from the description as the other tests do:
+    // an edit of it that moves, renames or recolours a control shows here.
     void controlValues_data()
     {
         QTest::addColumn<QString>("name");

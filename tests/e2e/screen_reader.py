@@ -16,7 +16,7 @@ import threading
 import time
 import unittest
 
-from session import Session, _spawn, wait_for
+from session import Session, wait_for
 
 # The text, then the voice's settings or name when they are not the default's.
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*?)' ?(\{.*\}| voice=\S+)?$")
@@ -101,6 +101,8 @@ class Speech:
 class ReaderSession(Session):
     """Session + window manager + speech server + Orca."""
 
+    framed = True
+
     def __init__(self):
         super().__init__()
         self.speech = None
@@ -125,21 +127,16 @@ class ReaderSession(Session):
 
     def _start_xvfb(self):
         super()._start_xvfb()
-        home = os.path.join(self.tmp, "home")
-        runtime = os.path.join(self.tmp, "run")
-        for folder in (home, runtime):
-            os.makedirs(folder, mode=0o700)
+        home = self.home
         self.env.update(
-            HOME=home,
             XDG_CONFIG_HOME=os.path.join(home, ".config"),
             XDG_DATA_HOME=os.path.join(home, ".local", "share"),
             XDG_CACHE_HOME=os.path.join(home, ".cache"),
             XDG_STATE_HOME=os.path.join(home, ".local", "state"),
-            XDG_RUNTIME_DIR=runtime,
             GSETTINGS_BACKEND="keyfile",
             LOCPATH=os.path.join(self.tmp, "locale"),
             LANG=LOCALE, LANGUAGE="ru", LC_ALL=LOCALE,
-            SPEECHD_ADDRESS="unix_socket:" + os.path.join(runtime, "speechd.sock"))
+            SPEECHD_ADDRESS="unix_socket:" + os.path.join(self.runtime, "speechd.sock"))
         self._make_locale()
 
     def _make_locale(self):
@@ -149,29 +146,6 @@ class ReaderSession(Session):
                        check=True, timeout=60, stdout=subprocess.DEVNULL,
                        stderr=subprocess.DEVNULL)
 
-    def windows_of(self, pid):
-        """Under a reparenting manager the clients are the windows with WM_STATE."""
-        from Xlib import X
-        found = {}
-        pid_atom, state_atom = self._atom("_NET_WM_PID"), self._atom("WM_STATE")
-
-        def walk(window):
-            try:
-                if window.get_full_property(state_atom, X.AnyPropertyType) is not None:
-                    if window.get_attributes().map_state == X.IsViewable:
-                        prop = window.get_full_property(pid_atom, X.AnyPropertyType)
-                        if prop is not None and prop.value[0] == pid:
-                            found[window.id] = self.window_name(window.id)
-                    return
-                for child in window.query_tree().children:
-                    walk(child)
-            except Exception:
-                pass
-
-        for window in self.x.screen().root.query_tree().children:
-            walk(window)
-        return found
-
     def start(self):
         super().start()
         self._start_window_manager()
@@ -179,9 +153,7 @@ class ReaderSession(Session):
         self._start_orca()
 
     def _start_window_manager(self):
-        with open(os.path.join(self.tmp, "openbox.log"), "w") as log:
-            self.processes.append(_spawn(["openbox", "--sm-disable"], env=self.env,
-                                         stdout=log, stderr=log))
+        self.spawn(["openbox", "--sm-disable"], log="openbox.log")
         root = self.x.screen().root
         wait_for(lambda: root.get_full_property(self._atom("_NET_SUPPORTING_WM_CHECK"), 0),
                  10, what="the window manager")
@@ -207,13 +179,10 @@ class ReaderSession(Session):
                       'AddVoice "ru" "MALE1" "ru"\n'
                       'AddVoice "en" "MALE1" "en"\n')
         socket = self.env["SPEECHD_ADDRESS"].split(":", 1)[1]
-        with open(os.path.join(self.tmp, "speechd.log"), "w") as log:
-            self.processes.append(_spawn(
-                ["speech-dispatcher", "--run-single", "--config-dir", config,
-                 "--communication-method", "unix_socket", "--socket-path", socket,
-                 "--timeout", "0", "--log-dir", self.tmp,
-                 "--pid-file", os.path.join(self.tmp, "speechd.pid")],
-                env=self.env, stdout=log, stderr=log))
+        self.spawn(["speech-dispatcher", "--run-single", "--config-dir", config,
+                    "--communication-method", "unix_socket", "--socket-path", socket,
+                    "--timeout", "0", "--log-dir", self.tmp,
+                    "--pid-file", os.path.join(self.tmp, "speechd.pid")], log="speechd.log")
         wait_for(lambda: os.path.exists(socket), 10, what="speech-dispatcher")
 
     def _start_orca(self):
@@ -223,10 +192,8 @@ class ReaderSession(Session):
                         "toolkit-accessibility", "true"], env=self.env, check=False,
                        timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         master, slave = pty.openpty()
-        self.processes.append(_spawn(
-            ["orca", "-u", prefs, "--debug-file", "/dev/stdout"],
-            env=self.env, stdin=subprocess.DEVNULL, stdout=slave,
-            stderr=subprocess.STDOUT))
+        self.spawn(["orca", "-u", prefs, "--debug-file", "/dev/stdout"],
+                   stdin=subprocess.DEVNULL, stdout=slave, stderr=subprocess.STDOUT)
         os.close(slave)
         self.speech = Speech(master, os.path.join(self.tmp, "orca.log"))
         # Its first words say that it is on.

@@ -5,38 +5,39 @@ connection it makes, so the environment must be in place before it is used.
 """
 
 import collections
-import ctypes
 import os
-import shutil
-import signal
-import struct
 import subprocess
-import tempfile
 import time
 import unittest
 import warnings
-import zlib
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-PROGRAM = os.environ.get("HALFBOTTLE") or os.path.normpath(
-    os.path.join(HERE, "..", "..", "build", "halfbottle"))
-SCREENSHOTS = os.environ.get("SCREENSHOTS") or os.path.join(
-    os.path.dirname(PROGRAM), "screenshots")
+import layout
+from base import (HERE, PROGRAM, SCREEN_H, SCREEN_W, SCREENSHOTS, Private, XServer,  # noqa: F401
+                  find_free_display, save_png, spawn, stop, wait_equal, wait_for)
 
-SCREEN_W, SCREEN_H = 1280, 1024
+# The names the tests have always used for these.
+_spawn, _stop, write_png = spawn, stop, save_png
+
 TITLE = "Проверь себя!"
 BOX_TITLE = "halfbottle"
 BOX_TEXT = "Конец теста"
+QUESTION = "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..."
+SCALE = "1 — Уверен, 5 — Не уверен"
 STATEMENTS = ["Наполовину пустая", "Наполовину полная",
               "Зависит от содержимого", "Без разницы"]
 EXIT_CAPTION = "Выход"
 REPEAT_CAPTION = "Поторить"
 
-# Client-area layout of the window.
-WINDOW_RECT = (251, 146, 500, 414)
-EXIT_RECT = (360, 344, 75, 25)
-REPEAT_RECT = (240, 336, 75, 25)
-PANEL_RECT = (16, 328, 185, 41)
+# Where the form description puts the window on the screen and the controls
+# in its client area.
+WINDOW_RECT = layout.bounds(layout.form_name())
+EXIT_RECT = layout.bounds("BitBtn1")
+REPEAT_RECT = layout.bounds("Button1")
+PANEL_RECT = layout.bounds("Panel1")
+ROWS = ["RadioGroup1", "RadioGroup2", "RadioGroup3", "RadioGroup4"]
+# The labels with their texts, the statements' beside their rows.
+LABELS = {"Label1": QUESTION, "Label2": "Уверен", "Label3": "Не уверен",
+          **{f"Label{k + 4}": statement for k, statement in enumerate(STATEMENTS)}}
 
 
 # A whole run: the ratings chosen in the four rows, the verdict the panel
@@ -56,12 +57,16 @@ def finished(run):
 
 
 def row_rect(row):
-    return (248, 136 + 48 * (row - 1), 225, 33)
+    return layout.bounds(ROWS[row - 1])
 
 
 def item_rect(row, rating):
-    x, y, _, _ = row_rect(row)
-    return (x + 8 + 43 * (rating - 1), y + 14, 43, 15)
+    """The cell of the rating's item: the radio group lays its items out in
+    equal columns between its insets, below its caption's line."""
+    x, y, w, h = row_rect(row)
+    columns = layout.OBJECTS[ROWS[row - 1]].get("Columns", 1)
+    width = (w - 10) // columns
+    return (x + 8 + width * (rating - 1), y + 14, width, h - 18)
 
 
 def centre(rect):
@@ -69,78 +74,16 @@ def centre(rect):
     return (x + w // 2, y + h // 2)
 
 
-def wait_for(predicate, timeout=5.0, interval=0.05, what="condition"):
-    """Polls until predicate() is truthy; returns its value."""
-    deadline = time.monotonic() + timeout
-    last_error = None
-    while True:
-        try:
-            value = predicate()
-            if value:
-                return value
-        except Exception as error:  # AT-SPI objects vanish while polling
-            last_error = error
-        if time.monotonic() > deadline:
-            detail = f" (last error: {last_error!r})" if last_error else ""
-            raise AssertionError(f"timed out waiting for {what}{detail}")
-        time.sleep(interval)
-
-
-def _die_with_parent():
-    """If the test itself is killed (a ctest timeout), its servers go too."""
-    ctypes.CDLL("libc.so.6", use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
-
-
-def _spawn(argv, **kwargs):
-    return subprocess.Popen(argv, preexec_fn=_die_with_parent, **kwargs)
-
-
-def _stop(process, timeout=3.0):
-    if process is None or process.poll() is not None:
-        return
-    try:
-        process.send_signal(signal.SIGTERM)
-        process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait(timeout)
-    except ProcessLookupError:
-        pass
-
-
-class Buses:
+class Buses(Private):
     """A private session bus with the AT-SPI bus and registry beside a display
-    server the subclass starts; everything it started is stopped by PID."""
-
-    def __init__(self, prefix):
-        self.tmp = tempfile.mkdtemp(prefix=prefix)
-        self.processes = []
-        self.env = None
-
-    def __enter__(self):
-        try:
-            self.start()
-        except BaseException:
-            self.stop()
-            raise
-        return self
-
-    def __exit__(self, *exc):
-        self.stop()
-
-    def start(self):
-        raise NotImplementedError
+    server the subclass starts."""
 
     def _start_buses(self):
         """The session bus and AT-SPI for self.env, then libatspi bound to them."""
         self._start_dbus()
-        with open(os.path.join(self.tmp, "atspi.log"), "w") as log:
-            self.processes.append(_spawn(
-                ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                env=self.env, stdout=log, stderr=log))
-            wait_for(self._atspi_bus_up, 10, what="the AT-SPI bus")
-            self.processes.append(_spawn(
-                ["/usr/libexec/at-spi2-registryd"], env=self.env, stdout=log, stderr=log))
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], log="atspi.log")
+        wait_for(self._atspi_bus_up, 10, what="the AT-SPI bus")
+        self.spawn(["/usr/libexec/at-spi2-registryd"], log="atspi.log")
         # libatspi finds the buses through these, so set them before import.
         os.environ.pop("WAYLAND_DISPLAY", None)
         if "DISPLAY" in self.env:
@@ -154,10 +97,9 @@ class Buses:
         pyatspi.setTimeout(2000, 5000)
 
     def _start_dbus(self):
-        dbus = _spawn(
+        dbus = self.spawn(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.env)
-        self.processes.append(dbus)
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         address = dbus.stdout.readline().decode().strip()
         dbus.stdout.close()
         if not address:
@@ -171,200 +113,47 @@ class Buses:
             env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
             timeout=5).returncode == 0
 
-    def stop(self):
-        for process in reversed(self.processes):
-            _stop(process)
-        self.processes.clear()
-        shutil.rmtree(self.tmp, ignore_errors=True)
 
-
-class Session(Buses):
+class Session(XServer, Buses):
     """Xvfb + session bus + AT-SPI bus and registry, torn down by PID."""
-
-    def __init__(self):
-        super().__init__("halfbottle-e2e-")
-        self.display = None
-        self.x = None
 
     def start(self):
         self._start_xvfb()
-        from Xlib import display as xdisplay
-        self.x = xdisplay.Display(self.display)
         self._start_buses()
-
-    def _start_xvfb(self):
-        read_fd, write_fd = os.pipe()
-        with open(os.path.join(self.tmp, "xvfb.log"), "w") as log:
-            self.processes.append(_spawn(
-                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                 f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=log))
-        os.close(write_fd)
-        # Xvfb picks a free display itself and reports it once it accepts clients.
-        number = b""
-        with os.fdopen(read_fd, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise RuntimeError("Xvfb did not start")
-                number += chunk
-        self.display = ":" + number.decode().strip()
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith(("QT_", "DBUS_", "AT_SPI", "WAYLAND"))}
-        self.env["DISPLAY"] = self.display
-        self.env.pop("XAUTHORITY", None)
-
-    def stop(self):
-        if self.x is not None:
-            try:
-                self.x.close()
-            except Exception:
-                pass
-            self.x = None
-        super().stop()
 
     def launch(self, args=()):
         return App(self, list(args))
-
-    # xdotool
-
-    def xdotool(self, *args):
-        subprocess.run(["xdotool", *map(str, args)], env=self.env, check=True,
-                       timeout=10, stdout=subprocess.DEVNULL)
-
-    def focus(self, wid):
-        self.xdotool("windowfocus", "--sync", wid)
-
-    def key(self, *keys):
-        """Plain `xdotool key`: with --window a key that closes its box fails
-        with BadWindow and leaves the key held down."""
-        self.xdotool("key", "--delay", "30", *keys)
-
-    def move_pointer(self, x, y):
-        # --sync waits for a motion that never comes if the pointer is there.
-        here = self.x.screen().root.query_pointer()
-        if (here.root_x, here.root_y) != (x, y):
-            self.xdotool("mousemove", "--sync", x, y)
-
-    def click_at(self, x, y):
-        self.move_pointer(x, y)
-        self.xdotool("click", "1")
-
-    # X windows
-
-    def _atom(self, name):
-        return self.x.intern_atom(name)
-
-    def window_name(self, wid):
-        window = self.x.create_resource_object("window", wid)
-        prop = window.get_full_property(self._atom("_NET_WM_NAME"),
-                                        self._atom("UTF8_STRING"))
-        if prop is None:
-            return None
-        value = prop.value
-        return value.decode("utf-8") if isinstance(value, bytes) else str(value)
-
-    def clients(self):
-        """The top-level windows: without a window manager, the root's children."""
-        return self.x.screen().root.query_tree().children
-
-    def windows_of(self, pid):
-        """Mapped top-level windows of the process as {wid: name}."""
-        from Xlib import X
-        found = {}
-        pid_atom = self._atom("_NET_WM_PID")
-        for window in self.clients():
-            try:
-                if window.get_attributes().map_state != X.IsViewable:
-                    continue
-                prop = window.get_full_property(pid_atom, X.AnyPropertyType)
-                if prop is None or prop.value[0] != pid:
-                    continue
-                found[window.id] = self.window_name(window.id)
-            except Exception:
-                continue
-        return found
-
-    def geometry(self, wid):
-        """(x, y, width, height) of the window on the screen."""
-        window = self.x.create_resource_object("window", wid)
-        geometry = window.get_geometry()
-        origin = window.translate_coords(self.x.screen().root, 0, 0)
-        return (-origin.x, -origin.y, geometry.width, geometry.height)
-
-    def delete_window(self, wid):
-        """What a window manager sends when the close box is clicked."""
-        from Xlib import X
-        from Xlib.protocol import event
-        window = self.x.create_resource_object("window", wid)
-        message = event.ClientMessage(
-            window=window, client_type=self._atom("WM_PROTOCOLS"),
-            data=(32, [self._atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
-        window.send_event(message, event_mask=X.NoEventMask)
-        # Handled by the server before anything sent after it, through any connection.
-        self.x.sync()
-
-    def screenshot(self, name, rect=None):
-        """Saves the screen area (default: all of it) as PNG; returns the path."""
-        from Xlib import X
-        x, y, w, h = rect or (0, 0, SCREEN_W, SCREEN_H)
-        image = self.x.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
-        os.makedirs(SCREENSHOTS, exist_ok=True)
-        path = os.path.join(SCREENSHOTS, name + ".png")
-        write_png(path, w, h, image.data)
-        return path
-
-    def pixels(self, rect):
-        from Xlib import X
-        x, y, w, h = rect
-        return self.x.screen().root.get_image(x, y, w, h, X.ZPixmap,
-                                              0xFFFFFFFF).data
-
-
-def write_png(path, width, height, bgrx):
-    """Writes 32-bit BGRX pixels as an RGB PNG."""
-    rows = bytearray()
-    stride = width * 4
-    for row in range(height):
-        line = bgrx[row * stride:(row + 1) * stride]
-        rgb = bytearray(width * 3)
-        rgb[0::3] = line[2::4]
-        rgb[1::3] = line[1::4]
-        rgb[2::3] = line[0::4]
-        rows += b"\x00" + rgb
-
-    def chunk(kind, data):
-        return (struct.pack(">I", len(data)) + kind + data
-                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(bytes(rows), 6)))
-        out.write(chunk(b"IEND", b""))
 
 
 class App:
     """One run of the program, seen through X and AT-SPI."""
 
-    def __init__(self, session, args):
+    PLATFORM = "xcb"
+
+    def __init__(self, session, args=(), extra_env=None):
+        """extra_env: variables to add, or to drop where the value is None."""
         import pyatspi
         self.pyatspi = pyatspi
         self.s = session
         self.log_path = os.path.join(session.tmp, f"program-{time.monotonic_ns()}.log")
         env = dict(session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_QPA_PLATFORM="xcb")
+                   QT_QPA_PLATFORM=self.PLATFORM)
+        env.update(extra_env or {})
+        env = {k: v for k, v in env.items() if v is not None}
         with open(self.log_path, "w") as log:
-            self.process = _spawn([PROGRAM, *args], env=env, stdout=log,
-                                  stderr=log, stdin=subprocess.DEVNULL)
+            self.process = spawn([PROGRAM, *args], env=env, stdout=log,
+                                 stderr=log, stdin=subprocess.DEVNULL)
         self.pid = self.process.pid
         self._nodes = {}
         try:
-            self.wid = wait_for(self._main_window, 10, what="the program's window")
-            self._attach()
+            self._arrive()
         except BaseException as error:
             self.kill()
             raise AssertionError(f"{error}; program output:\n{self.output()}") from None
+
+    def _arrive(self):
+        self.wid = self.s.wait_window(self.process, TITLE)
+        self._attach()
 
     def _attach(self):
         """Finds the program and its window in the accessibility tree."""
@@ -380,14 +169,6 @@ class App:
         except OSError:
             return ""
 
-    def _main_window(self):
-        if self.process.poll() is not None:
-            raise RuntimeError(f"program exited with {self.process.returncode}")
-        for wid, name in self.s.windows_of(self.pid).items():
-            if name == TITLE:
-                return wid
-        return None
-
     def _find_app(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
         for index in range(desktop.childCount):
@@ -397,7 +178,7 @@ class App:
         return None
 
     def kill(self):
-        _stop(self.process)
+        stop(self.process)
 
     def running(self):
         return self.process.poll() is None
@@ -614,29 +395,25 @@ class AppCase(unittest.TestCase):
         self.pyatspi = app.pyatspi
         return app
 
-    def _assertShows(self, read, expected, what, timeout):
+    def assertEventually(self, read, expected, what, timeout=3.0):
         """Waits until read() returns expected; fails with the last reading."""
-        seen = []
-
-        def matches():
-            seen[:] = [read()]
-            return seen[0] == expected
-
         try:
-            wait_for(matches, timeout)
+            wait_equal(read, expected, timeout, what)
         except AssertionError as error:
-            self.fail(f"{what} {seen[0] if seen else error}, expected {expected}")
+            self.fail(str(error))
+
+    _assertShows = assertEventually
 
     def assertState(self, rows, panel, timeout=3.0):
         """Waits for the rows as [(enabled, checked rating)] and the panel text."""
-        self._assertShows(self.app.state, (list(rows), panel), "window shows", timeout)
+        self.assertEventually(self.app.state, (list(rows), panel), "window shows", timeout)
 
     def assertStart(self):
         self.assertState(*self.START)
 
     def assertFocus(self, expected, timeout=3.0):
         """expected: (row number, item name) or (button caption, None)."""
-        self._assertShows(self.app.focused, expected, "focus is on", timeout)
+        self.assertEventually(self.app.focused, expected, "focus is on", timeout)
 
     def assertEnabled(self, k, timeout=3.0):
         wait_for(lambda: self.app.has(self.app.row(k), self.pyatspi.STATE_ENABLED),
@@ -673,22 +450,5 @@ class AppCase(unittest.TestCase):
 
 
 def start_bare_display():
-    """A private X server with no buses at all, as a Session without start()."""
-    bare = Session()
-    try:
-        bare._start_xvfb()
-        from Xlib import display as xdisplay
-        bare.x = xdisplay.Display(bare.display)
-    except BaseException:
-        bare.stop()
-        raise
-    return bare
-
-
-def find_free_display():
-    """A display number no X server holds."""
-    for number in range(4242, 4342):
-        if not (os.path.exists(f"/tmp/.X{number}-lock")
-                or os.path.exists(f"/tmp/.X11-unix/X{number}")):
-            return f":{number}"
-    raise RuntimeError("no free display number")
+    """A private X server with no buses at all."""
+    return XServer().__enter__()

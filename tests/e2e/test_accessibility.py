@@ -2,14 +2,10 @@
 
 import unittest
 
-from session import (AppCase, BOX_TEXT, EXIT_CAPTION, PANEL_RECT, REPEAT_CAPTION, REPEAT_RECT,
-                     STATEMENTS, TITLE, WHOLE_RUN, Run, finished, item_rect, row_rect, setUpModule,
-                     wait_for)  # noqa: F401
-
-QUESTION = "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..."
-SCALE = "1 — Уверен, 5 — Не уверен"
-LABELS = [(QUESTION, (48, 16)), ("Уверен", (240, 96)), ("Не уверен", (376, 96))] + [
-    (statement, (0, 144 + 48 * k)) for k, statement in enumerate(STATEMENTS)]
+import layout
+from session import (AppCase, BOX_TEXT, EXIT_CAPTION, LABELS, PANEL_RECT, QUESTION, REPEAT_CAPTION,
+                     REPEAT_RECT, SCALE, STATEMENTS, TITLE, WHOLE_RUN, Run, finished, item_rect,
+                     row_rect, setUpModule, wait_for)  # noqa: F401
 
 
 def names(nodes):
@@ -29,10 +25,10 @@ class Tree(AppCase):
     def test_window_labels_and_buttons(self):
         app = self.app
         self.assertEqual(app.window.name, TITLE)
-        for text, position in LABELS:
+        for name, text in LABELS.items():
             with self.subTest(text):
                 label = app.need(app.window, "label", text)
-                self.assertEqual(app.extents(label)[:2], position)
+                self.assertEqual(app.extents(label)[:2], layout.bounds(name)[:2])
         self.assertEqual(app.extents(app.panel_label()), PANEL_RECT)
         self.assertEqual(app.panel_text(), "")
 

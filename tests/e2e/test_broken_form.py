@@ -10,17 +10,18 @@ import subprocess
 import time
 import unittest
 
+import layout
 import session as e2e
-from session import HERE, PROGRAM, TITLE
+from base import stop
+from session import PROGRAM, TITLE
 
 BROKEN = os.environ.get("HALFBOTTLE_BROKEN_FORM") or os.path.join(
     os.path.dirname(PROGRAM), "tests", "e2e", "halfbottle_broken_form")
-DESCRIPTION = os.path.join(HERE, "..", "..", "resources", "Unit1.form")
 MISSPELT = "    Caption = 'Уверен'\n"
 
 
 def expected_line():
-    with open(DESCRIPTION, encoding="utf-8") as description:
+    with open(layout.FORM, encoding="utf-8") as description:
         lines = description.readlines()
     line = lines.index(MISSPELT) + 1
     column = len(MISSPELT) - len(MISSPELT.lstrip()) + 1
@@ -69,16 +70,15 @@ class BrokenDescription(unittest.TestCase):
         self.display = e2e.start_bare_display()
         self.addCleanup(self.display.stop)
         self.watch = MapWatch(self.display.x)
-        # As a desktop session has it, so that Qt has nothing of its own to say.
-        runtime = os.path.join(self.display.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = dict(self.display.env, QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime,
+        # A runtime folder (the display's) as a desktop session has it, so that
+        # Qt has nothing of its own to say.
+        self.env = dict(self.display.env, QT_QPA_PLATFORM="xcb",
                         DBUS_SESSION_BUS_ADDRESS="disabled:")
 
     def start(self, program):
         process = subprocess.Popen([program], env=self.env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        self.addCleanup(stop, process)
         return process
 
     def test_start_stops_at_the_mistake(self):
@@ -93,8 +93,7 @@ class BrokenDescription(unittest.TestCase):
     def test_the_watch_sees_the_real_program_map_its_window(self):
         process = self.start(PROGRAM)
         mapped = self.watch.wait_mapped()
-        wid = e2e.wait_for(lambda: next((w for w, name in self.display.windows_of(process.pid).items()
-                                         if name == TITLE), None), 10, what="the program's window")
+        wid = self.display.wait_window(process, TITLE)
         self.assertIn(wid, mapped)
         self.display.delete_window(wid)
         out, err = process.communicate(timeout=10)

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 from install_layout import (APP_ID, DESKTOP, FILES, ICONS, METAINFO, PROGRAM, SOURCE,
-                            desktop_entry, read_png, read_xpm, run)
+                            desktop_entry, read_image, run)
 
 BUILD = os.path.dirname(os.environ["HALFBOTTLE"])
 
@@ -70,13 +70,14 @@ class Installed(unittest.TestCase):
     def test_icons_at_their_sizes_and_the_32_is_the_original_artwork(self):
         for size, relative in ICONS.items():
             with self.subTest(size=size):
-                width, height, rows = read_png(self.path(relative))
-                self.assertEqual((width, height), (size, size))
+                kind, width, height, rows = read_image(self.path(relative))
+                self.assertEqual((kind, width, height), ("PNG", size, size))
                 self.assertTrue(any(p[3] == 255 for row in rows for p in row), "empty icon")
-        _, _, rows = read_png(self.path(ICONS[32]))
-        artwork = read_xpm(os.path.join(SOURCE, "resources", "halfbottle.xpm"))
-        self.assertEqual([[opaque(p) for p in row] for row in rows], artwork)
-
+        _, _, _, rows = read_image(self.path(ICONS[32]))
+        kind, _, _, artwork = read_image(os.path.join(SOURCE, "resources", "halfbottle.xpm"))
+        self.assertEqual(kind, "XPM")
+        self.assertEqual([[opaque(p) for p in row] for row in rows],
+                         [[opaque(p) for p in row] for row in artwork])
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -6,11 +6,11 @@ names another binary). Orca's speech is read from its debug log.
 
 import unittest
 
-from session import EXIT_CAPTION, REPEAT_CAPTION, STATEMENTS, TITLE, item_rect, wait_for
+import session
+from session import EXIT_CAPTION, QUESTION, REPEAT_CAPTION, STATEMENTS, TITLE, item_rect, wait_for
 from screen_reader import ReaderSession
 
-QUESTION = "Перед вами бутылка какого-нибудь напитка. Как вы считаете бутылка..."
-SCALE = "1 — Уверен, 5 — Не уверен."
+SCALE = session.SCALE + "."
 FRAME = f"{TITLE} рамка."
 EXIT = f"{EXIT_CAPTION} нажимаемая кнопка."
 OK = "OK нажимаемая кнопка."

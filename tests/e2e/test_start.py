@@ -10,22 +10,8 @@ import tempfile
 import unittest
 
 import session as e2e
-from session import PROGRAM, SCREEN_H, SCREEN_W, TITLE, wait_for
-
-
-def _clean_env(**extra):
-    env = {k: v for k, v in os.environ.items()
-           if not k.startswith(("QT_", "DBUS_", "AT_SPI", "WAYLAND", "XDG_", "DISPLAY"))}
-    env.pop("XAUTHORITY", None)
-    for key, value in extra.items():
-        if value is not None:
-            env[key] = value
-    return env
-
-
-def _end(process):
-    process.kill()
-    process.wait()
+from base import clean_env as _clean_env, stop
+from session import PROGRAM, SCREEN_H, SCREEN_W, TITLE, WINDOW_RECT, wait_for
 
 
 def _processes_with_home(home):
@@ -111,10 +97,7 @@ class NoSessionBus(unittest.TestCase):
     def setUp(self):
         self.x = e2e.start_bare_display()
         self.addCleanup(self.x.stop)
-        self.home = os.path.join(self.x.tmp, "home")
-        self.runtime = os.path.join(self.x.tmp, "runtime")
-        os.mkdir(self.home)
-        os.mkdir(self.runtime, 0o700)
+        self.home, self.runtime = self.x.home, self.x.runtime
 
     def test_starts_no_bus_and_writes_nothing(self):
         self.assertTrue(shutil.which("dbus-launch"), "dbus-x11 is needed for this test")
@@ -122,9 +105,8 @@ class NoSessionBus(unittest.TestCase):
                          QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         program = subprocess.Popen([PROGRAM], env=env, cwd=self.home, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.addCleanup(_end, program)
-        wid = wait_for(lambda: next((w for w, name in self.x.windows_of(program.pid).items()
-                                     if name == TITLE), None), 10, what="the program's window")
+        self.addCleanup(stop, program)
+        wid = self.x.wait_window(program, TITLE)
         self.x.delete_window(wid)
         out, err = program.communicate(timeout=10)
         self.assertEqual(program.returncode, 0)
@@ -155,8 +137,7 @@ class DisplayBus(unittest.TestCase):
             self.skipTest("no machine id, so libdbus launches no bus for a display")
         x = e2e.start_bare_display()
         self.addCleanup(x.stop)
-        home = os.path.join(x.tmp, "home")
-        os.mkdir(home)
+        home = x.home
         env = _clean_env(DISPLAY=x.display, HOME=home, QT_QPA_PLATFORM="xcb")
         launched = subprocess.run(
             ["dbus-launch", f"--autolaunch={machine}", "--sh-syntax", "--close-stderr"],
@@ -168,9 +149,8 @@ class DisplayBus(unittest.TestCase):
 
         program = subprocess.Popen([PROGRAM], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(_end, program)
-        wid = wait_for(lambda: next((w for w, name in x.windows_of(program.pid).items()
-                                     if name == TITLE), None), 10, what="the program's window")
+        self.addCleanup(stop, program)
+        wid = x.wait_window(program, TITLE)
 
         def program_on_the_bus():
             bus = _clean_env(DBUS_SESSION_BUS_ADDRESS=address)
@@ -198,12 +178,9 @@ class UserBusSession(e2e.Session):
     """The session bus only at $XDG_RUNTIME_DIR/bus, as a systemd user session has it."""
 
     def _start_dbus(self):
-        self.runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(self.runtime, 0o700)
         address = "unix:path=" + os.path.join(self.runtime, "bus")
-        self.processes.append(e2e._spawn(
-            ["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.env))
+        self.spawn(["dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + address],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: os.path.exists(os.path.join(self.runtime, "bus")), 5,
                  what="the user bus")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
@@ -214,7 +191,6 @@ class UserBus(unittest.TestCase):
 
     def test_accessible_through_the_user_bus(self):
         with UserBusSession() as s:
-            s.env = dict(s.env, XDG_RUNTIME_DIR=s.runtime)
             del s.env["DBUS_SESSION_BUS_ADDRESS"]
             app = s.launch()
             try:
@@ -229,15 +205,15 @@ class DoubledScale(unittest.TestCase):
     def test_whole_window_on_screen(self):
         x = e2e.start_bare_display()
         self.addCleanup(x.stop)
-        env = _clean_env(DISPLAY=x.display, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR="2",
-                         DBUS_SESSION_BUS_ADDRESS="disabled:")
+        env = dict(x.env, QT_QPA_PLATFORM="xcb", QT_SCALE_FACTOR="2",
+                   DBUS_SESSION_BUS_ADDRESS="disabled:")
         program = subprocess.Popen([PROGRAM], env=env, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(_end, program)
-        wid = wait_for(lambda: next((w for w, name in x.windows_of(program.pid).items()
-                                     if name == TITLE), None), 10, what="the program's window")
+        self.addCleanup(stop, program)
+        wid = x.wait_window(program, TITLE)
         left, top, width, height = x.geometry(wid)
-        self.assertEqual((width, height), (1000, 828), "moved, never resized")
+        self.assertEqual((width, height), (2 * WINDOW_RECT[2], 2 * WINDOW_RECT[3]),
+                         "moved, never resized")
         self.assertTrue(0 <= left and 0 <= top and left + width <= SCREEN_W
                         and top + height <= SCREEN_H,
                         f"window at {(left, top, width, height)} leaves the screen")

@@ -6,7 +6,7 @@ import unittest
 
 from install_layout import DESKTOP
 from session import (EXIT_CAPTION, EXIT_RECT, REPEAT_CAPTION, WHOLE_RUN, WINDOW_RECT, behind_box,
-                     finished, row_rect, wait_for)
+                     finished, row_rect, wait_equal, wait_for)
 from wayland import WaylandSession
 
 _wayland = None
@@ -26,16 +26,10 @@ class OnWayland(unittest.TestCase):
         return app
 
     def assertShows(self, app, rows, panel):
-        seen = []
-
-        def matches():
-            seen[:] = [app.state()]
-            return seen[0] == (rows, panel)
-
         try:
-            wait_for(matches, 5)
-        except AssertionError:
-            self.fail(f"window shows {seen[0] if seen else None}, expected {(rows, panel)}")
+            wait_equal(app.state, (rows, panel), 5, "window shows")
+        except AssertionError as error:
+            self.fail(str(error))
 
     def test_whole_run_then_exit(self):
         app = self.start()

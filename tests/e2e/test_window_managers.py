@@ -42,30 +42,14 @@ class UnderWindowManagers(AppCase):
     start_each_test = False
 
     def assertOuter(self, expected, what):
-        seen = []
-
-        def matches():
-            seen[:] = [self.s.outer(self.app.wid)]
-            return seen[0] == expected
-
-        try:
-            wait_for(matches, 5)
-        except AssertionError:
-            self.fail(f"{what}: the frame is at {seen[0] if seen else None}, expected {expected}")
+        self.assertEventually(lambda: self.s.outer(self.app.wid), expected,
+                              f"{what}: the frame is at", 5)
 
     def assertRowInPlace(self):
         """The first row where the form puts it inside the window; Qt learns
         of a move from the manager a little after the frame has moved."""
-        seen = []
-
-        def matches():
-            seen[:] = [self.app.extents(self.app.row(1))]
-            return seen[0] == row_rect(1)
-
-        try:
-            wait_for(matches, 5)
-        except AssertionError:
-            self.fail(f"the first row is at {seen[0] if seen else None}, expected {row_rect(1)}")
+        self.assertEventually(lambda: self.app.extents(self.app.row(1)), row_rect(1),
+                              "the first row is at", 5)
 
     def set_states(self, add, states):
         names = ",".join(state.lower() for state in sorted(states))

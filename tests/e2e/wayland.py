@@ -6,12 +6,11 @@ cannot send input to another one.
 """
 
 import os
-import subprocess
-import time
 import warnings
 
+import base
 import session
-from session import PROGRAM, wait_for, _spawn
+from session import wait_for
 
 
 class WaylandSession(session.Buses):
@@ -22,31 +21,23 @@ class WaylandSession(session.Buses):
         self._x_display = None
 
     def start(self):
-        runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
         socket = f"halfbottle-{os.getpid()}"
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith(("QT_", "DBUS_", "AT_SPI", "WAYLAND", "XDG_"))
-                    and k not in ("DISPLAY", "XAUTHORITY")}
-        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket)
-        with open(os.path.join(self.tmp, "weston.log"), "w") as log:
-            self.processes.append(_spawn(
-                ["weston", "--backend=headless-backend.so", f"--socket={socket}",
-                 "--use-pixman", "--width=1280", "--height=1024", "--idle-time=0"],
-                env=self.env, stdout=log, stderr=log))
-        # The lock file comes first, the socket once weston accepts clients.
-        wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(runtime, socket))
-                 and self._weston_ready(), 10, what="weston")
+        self.env["WAYLAND_DISPLAY"] = socket
+        weston = self.spawn(
+            ["weston", "--backend=headless-backend.so", f"--socket={socket}",
+             "--use-pixman", f"--width={base.SCREEN_W}", f"--height={base.SCREEN_H}",
+             "--idle-time=0"], log="weston.log")
+
+        def ready():
+            if weston.poll() is not None:
+                raise RuntimeError(f"weston exited: {self.log()}")
+            # The lock file comes first, the socket once weston accepts clients;
+            # the desktop shell is loaded last, once the output is up.
+            return (os.path.exists(os.path.join(self.runtime, socket))
+                    and "desktop-shell" in self.log())
+
+        wait_for(ready, 10, what="weston")
         self._start_buses()
-
-    def _check_alive(self):
-        if self.processes[0].poll() is not None:
-            raise RuntimeError(f"weston exited: {self.log()}")
-        return True
-
-    def _weston_ready(self):
-        # The desktop shell is loaded last, once the output is up.
-        return "desktop-shell" in self.log()
 
     def log(self):
         with open(os.path.join(self.tmp, "weston.log")) as log:
@@ -55,45 +46,22 @@ class WaylandSession(session.Buses):
     def x_display(self):
         """An X server beside the compositor, as XWayland is on a desktop."""
         if self._x_display is None:
-            read_fd, write_fd = os.pipe()
-            self.processes.append(_spawn(
-                ["Xvfb", "-displayfd", str(write_fd), "-nolisten", "tcp"],
-                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-            os.close(write_fd)
-            with os.fdopen(read_fd) as pipe:
-                number = pipe.readline().strip()
-            if not number:
-                raise RuntimeError("Xvfb did not start")
-            self._x_display = ":" + number
+            process, self._x_display = base.start_xvfb()
+            self.processes.append(process)
         return self._x_display
 
     def launch(self, extra_env=None):
         """extra_env: variables to add, or to drop where the value is None."""
-        return WaylandApp(self, extra_env or {})
+        return WaylandApp(self, extra_env=extra_env)
 
 
 class WaylandApp(session.App):
     """One run of the program on the Wayland platform, seen through AT-SPI."""
 
-    def __init__(self, wayland, extra_env):
-        import pyatspi
-        self.pyatspi = pyatspi
-        self.s = wayland
-        self.log_path = os.path.join(wayland.tmp, f"program-{time.monotonic_ns()}.log")
-        env = dict(wayland.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_QPA_PLATFORM="wayland")
-        env.update(extra_env)
-        env = {k: v for k, v in env.items() if v is not None}
-        with open(self.log_path, "w") as log:
-            self.process = _spawn([PROGRAM], env=env, stdout=log, stderr=log,
-                                  stdin=subprocess.DEVNULL)
-        self.pid = self.process.pid
-        self._nodes = {}
-        try:
-            self._attach()
-        except BaseException as error:
-            self.kill()
-            raise AssertionError(f"{error}; program output:\n{self.output()}") from None
+    PLATFORM = "wayland"
+
+    def _arrive(self):
+        self._attach()
 
     def _find_app(self):
         if self.process.poll() is not None:

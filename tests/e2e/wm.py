@@ -7,6 +7,7 @@ children are frames, and the client is the descendant that carries WM_STATE.
 import os
 import subprocess
 
+import base
 import session as e2e
 from session import wait_for
 
@@ -22,6 +23,8 @@ MANAGERS = {
 class WmSession(e2e.Session):
     """A Session whose window lookups see through a manager's frames."""
 
+    framed = True
+
     def __init__(self):
         super().__init__()
         self.manager = None
@@ -32,10 +35,7 @@ class WmSession(e2e.Session):
         argv, check_name = MANAGERS[name]
         home = os.path.join(self.tmp, "home-" + name)
         os.makedirs(home, exist_ok=True)
-        log = open(os.path.join(self.tmp, name + ".log"), "w")
-        self.manager = e2e._spawn(argv, env=dict(self.env, HOME=home), stdout=log, stderr=log)
-        log.close()
-        self.processes.append(self.manager)
+        self.manager = self.spawn(argv, log=name + ".log", env=dict(self.env, HOME=home))
         wait_for(lambda: (self.manager_name() or "").startswith(check_name), 10,
                  what=f"{name} to manage the screen")
         # Keys the tests type, bound once, so the manager's keymap changes do not race them.
@@ -44,7 +44,7 @@ class WmSession(e2e.Session):
 
     def stop_manager(self):
         if self.manager is not None:
-            e2e._stop(self.manager)
+            base.stop(self.manager)
             self.processes.remove(self.manager)
             self.manager = None
 
@@ -58,22 +58,6 @@ class WmSession(e2e.Session):
             return self.window_name(check.value[0])
         except Exception:
             return None
-
-    def clients(self):
-        """The clients inside the manager's frames: the windows that carry WM_STATE."""
-        from Xlib import X
-        found = []
-        wm_state = self._atom("WM_STATE")
-
-        def walk(window):
-            for child in window.query_tree().children:
-                if child.get_full_property(wm_state, X.AnyPropertyType) is not None:
-                    found.append(child)
-                else:
-                    walk(child)
-
-        walk(self.x.screen().root)
-        return found
 
     # what the manager says of a client
 

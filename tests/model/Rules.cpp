@@ -1,25 +1,18 @@
 #include "Rules.h"
 
+#include "FormLayout.h"
+
+#include <algorithm>
 #include <numeric>
 
 namespace model {
 
 namespace {
 
-struct Rect {
-    int left, top, width, height;
-    bool Contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
-};
+Rect From(const formlayout::Bounds& b) { return {b.left, b.top, b.width, b.height}; }
 
-// The layout at 96 pixels per inch, in the client area.
-Rect RowRect(int row) { return {248, 136 + 48 * row, 225, 33}; }
-Rect ItemRect(int row, int item)
-{
-    const Rect r = RowRect(row);
-    return {r.left + 8 + 43 * item, r.top + 14, 43, 15};
-}
-constexpr Rect exitRect{360, 344, 75, 25};
-constexpr Rect repeatRect{240, 336, 75, 25};
+constexpr formlayout::Bounds rows[rowCount]
+    = {formlayout::RadioGroup1, formlayout::RadioGroup2, formlayout::RadioGroup3, formlayout::RadioGroup4};
 
 // The focus chain: every item of every row in order, then the two buttons.
 constexpr int exitIndex = rowCount * itemCount;
@@ -76,6 +69,28 @@ const char* KeyName(Key key)
 }
 
 } // namespace
+
+// The radio group lays its items out in equal columns between its insets,
+// below the line its caption would take.
+Rect ItemRect(int row, int item)
+{
+    const Rect r = From(rows[row]);
+    const int width = (r.width - 10) / itemCount;
+    return {r.left + 8 + width * item, r.top + 14, width, r.height - 18};
+}
+
+Rect ExitRect() { return From(formlayout::BitBtn1); }
+Rect RepeatRect() { return From(formlayout::Button1); }
+
+Rect ControlsSpan()
+{
+    Rect span{0, 0, 0, 0};
+    for (const formlayout::Bounds& b : formlayout::controls) {
+        span.width = std::max(span.width, b.left + b.width);
+        span.height = std::max(span.height, b.top + b.height);
+    }
+    return span;
+}
 
 std::string Action::Describe() const
 {
@@ -173,9 +188,9 @@ void Rules::Click(int x, int y)
             }
         }
     }
-    if (exitRect.Contains(x, y)) {
+    if (ExitRect().Contains(x, y)) {
         End();
-    } else if (repeatRect.Contains(x, y)) {
+    } else if (RepeatRect().Contains(x, y)) {
         m_state.focus = {Focus::Repeat};
         Repeat();
     }

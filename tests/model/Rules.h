@@ -16,6 +16,16 @@ enum class Control { Item, Exit, Repeat, BoxOk };
 enum class Access { Press, Toggle, SetFocus };
 enum class BoxClose { Ok, Enter, Escape, CloseBox };
 
+// Where the form description puts the controls, in the client area.
+struct Rect {
+    int left, top, width, height;
+    bool Contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+Rect ItemRect(int row, int item); // 0-based
+Rect ExitRect();
+Rect RepeatRect();
+Rect ControlsSpan(); // from the client area's corner to the farthest control's
+
 // Everything someone can do to the running program. Clicks are in the
 // coordinates of the window's client area, where the layout is given.
 struct Action {

@@ -302,6 +302,11 @@ public:
 private:
     int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool Chance(int in, int outOf) { return Pick(1, outOf) <= in; }
+    void PickIn(Action& action, const model::Rect& rect)
+    {
+        action.x = rect.left + Pick(0, rect.width - 1);
+        action.y = rect.top + Pick(0, rect.height - 1);
+    }
 
     Action Any(const model::State& now)
     {
@@ -311,16 +316,12 @@ private:
             action.kind = Action::Click;
             const int where = Pick(0, 99);
             if (where < 60) { // an item's cell, of any row
-                const int row = Pick(0, 3), item = Pick(0, 4);
-                action.x = 248 + 8 + 43 * item + Pick(0, 42);
-                action.y = 136 + 48 * row + 14 + Pick(0, 14);
+                const int row = Pick(0, model::rowCount - 1), item = Pick(0, model::itemCount - 1);
+                PickIn(action, model::ItemRect(row, item));
             } else if (where < 75) { // a button, the exit button less often
-                const bool exit = Chance(1, 4);
-                action.x = (exit ? 360 : 240) + Pick(0, 74);
-                action.y = (exit ? 344 : 336) + Pick(0, 24);
+                PickIn(action, Chance(1, 4) ? model::ExitRect() : model::RepeatRect());
             } else { // anywhere on the face the controls span, which a small window scrolls
-                action.x = Pick(0, 472);
-                action.y = Pick(0, 368);
+                PickIn(action, model::ControlsSpan());
             }
         } else if (kind < 65) {
             action.kind = Action::KeyPress;

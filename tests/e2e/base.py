@@ -162,6 +162,8 @@ class XServer(Private):
     # Whether a window manager puts each client in a frame of its own: the
     # clients are then the descendants of the root that carry WM_STATE.
     framed = False
+    # The screen's width and height.
+    screen = (SCREEN_W, SCREEN_H)
 
     def __init__(self, prefix="halfbottle-e2e-"):
         super().__init__(prefix)
@@ -173,7 +175,7 @@ class XServer(Private):
 
     def _start_xvfb(self):
         with open(os.path.join(self.tmp, "xvfb.log"), "w") as log:
-            process, self.display = start_xvfb(stderr=log)
+            process, self.display = start_xvfb(self.screen, stderr=log)
         self.processes.append(process)
         self.env["DISPLAY"] = self.display
         from Xlib import display as xdisplay
@@ -277,7 +279,7 @@ class XServer(Private):
 
     def screenshot(self, name, rect=None):
         """Saves the screen area (default: all of it) as PNG; returns the path."""
-        x, y, w, h = rect or (0, 0, SCREEN_W, SCREEN_H)
+        x, y, w, h = rect or (0, 0, *self.screen)
         os.makedirs(SCREENSHOTS, exist_ok=True)
         path = os.path.join(SCREENSHOTS, name + ".png")
         save_png(path, w, h, self.pixels((x, y, w, h)))

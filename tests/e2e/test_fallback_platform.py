@@ -27,8 +27,7 @@ class FallbackPlatform(unittest.TestCase):
     def setUpClass(cls):
         cls.s = Session().__enter__()
         cls.addClassCleanup(cls.s.stop)
-        cls.runtime = os.path.join(cls.s.tmp, "runtime")
-        os.mkdir(cls.runtime, 0o700)
+        cls.runtime = cls.s.runtime
 
     def launch(self, **env):
         base = {k: v for k, v in self.s.env.items() if k != "DISPLAY"}

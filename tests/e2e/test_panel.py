@@ -5,7 +5,6 @@ panel leaves free, moved no more than it takes."""
 import os
 import subprocess
 import unittest
-from unittest import mock
 
 import session as e2e
 from session import EXIT_RECT, WINDOW_RECT, AppCase, wait_for
@@ -36,9 +35,12 @@ Plugin {{
 """
 
 
+class SmallScreen(WmSession):
+    screen = SCREEN
+
+
 def setUpModule():
-    with mock.patch.multiple(e2e, SCREEN_W=SCREEN[0], SCREEN_H=SCREEN[1]):
-        e2e._session = WmSession().__enter__()
+    e2e._session = SmallScreen().__enter__()
     unittest.addModuleCleanup(e2e._session.stop)
 
 
@@ -52,7 +54,7 @@ class BottomPanel(AppCase):
         os.makedirs(profile)
         with open(os.path.join(profile, "panel"), "w") as panel:
             panel.write(PANEL)
-        env = dict(self.s.env, HOME=self.s.tmp, XDG_CONFIG_HOME=config)
+        env = dict(self.s.env, XDG_CONFIG_HOME=config)
         with open(os.path.join(self.s.tmp, "lxpanel.log"), "w") as log:
             process = subprocess.Popen(["lxpanel", "--profile", "halfbottle"], env=env,
                                        stdin=subprocess.DEVNULL, stdout=log, stderr=log)

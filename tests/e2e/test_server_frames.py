@@ -7,7 +7,7 @@ import re
 import shutil
 import unittest
 
-from session import EXIT_CAPTION, EXIT_RECT, WINDOW_RECT, _spawn, row_rect, wait_for
+from session import EXIT_CAPTION, EXIT_RECT, WINDOW_RECT, row_rect, wait_for
 from wayland import WaylandSession
 
 # What Qt's own frame leaves of the outer size (3 px at the sides and the
@@ -22,25 +22,17 @@ class KWinSession(WaylandSession):
     """kwin_wayland on a virtual output + session bus + AT-SPI bus and registry."""
 
     def start(self):
-        runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
         socket = f"halfbottle-kwin-{os.getpid()}"
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith(("QT_", "DBUS_", "AT_SPI", "WAYLAND", "XDG_"))
-                    and k not in ("DISPLAY", "XAUTHORITY")}
-        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=socket)
+        self.env["WAYLAND_DISPLAY"] = socket
         # The installed binary carries a file capability that a sandbox refuses
         # to exec; a plain copy runs. KWin takes its own platform plugin only
         # under its own name.
         kwin = os.path.join(self.tmp, "bin", "kwin_wayland")
         os.mkdir(os.path.dirname(kwin))
         shutil.copy(shutil.which("kwin_wayland"), kwin)
-        with open(self._log_path(), "w") as log:
-            self.processes.append(_spawn(
-                [kwin, "--virtual", "--socket", socket, "--width", "1280", "--height", "1024",
-                 "--no-lockscreen"],
-                env=self.env, stdout=log, stderr=log))
-        wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(runtime, socket)),
+        self.spawn([kwin, "--virtual", "--socket", socket, "--width", "1280", "--height", "1024",
+                    "--no-lockscreen"], log="kwin.log")
+        wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(self.runtime, socket)),
                  15, what="KWin")
         self._start_buses()
 

@@ -92,29 +92,28 @@ const std::map<std::string, Unit>& shapes()
 {
     static const std::map<std::string, Unit> all{
         {"labels", [](int i, bool) { return label(i, {}); }},
-        {"described", [](int i, bool) {
-             return label(i, i ? "    DescribedBy = ('L" + number(i - 1) + "')\n" : QByteArray());
-         }},
+        {"described",
+            [](int i, bool) { return label(i, i ? "    DescribedBy = ('L" + number(i - 1) + "')\n" : QByteArray()); }},
         {"radiogroups", [](int i, bool) { return radioGroup(i, {}); }},
-        {"longstrings", [](int i, bool) {
-             // A word-wrapped caption of 2 KiB, written in pieces as an editor breaks it.
-             QByteArray caption = "    Caption =\n";
-             for (int piece = 0; piece < 32; ++piece)
-                 caption += "      'Ein langer Satz, der sich über viele Zeilen erstreckt, Teil "
-                     + number(piece) + ". '" + (piece < 31 ? " +\n" : "\n");
-             return "  object L" + number(i) + ": TLabel\n    Left = 8\n    Top = " + number(8 + 200LL * i)
-                 + "\n    Width = 400\n    WordWrap = True\n" + caption + "  end\n";
-         }},
-        {"nestedlists", [](int i, bool) {
-             // As deep as the reader allows inside a control; syntax only, as no
-             // property takes lists of lists.
-             constexpr int depth = form::maxNestingDepth - 2;
-             return "  object R" + number(i) + ": TRadioGroup\n    Items.Strings = " + QByteArray(depth, '(')
-                 + "'x'" + QByteArray(depth, ')') + "\n  end\n";
-         }},
-        {"failatend", [](int i, bool last) {
-             return radioGroup(i, last ? "    Enabled = 'False'\n" : QByteArray());
-         }},
+        {"longstrings",
+            [](int i, bool) {
+                // A word-wrapped caption of 2 KiB, written in pieces as an editor breaks it.
+                QByteArray caption = "    Caption =\n";
+                for (int piece = 0; piece < 32; ++piece)
+                    caption += "      'Ein langer Satz, der sich über viele Zeilen erstreckt, Teil " + number(piece)
+                        + ". '" + (piece < 31 ? " +\n" : "\n");
+                return "  object L" + number(i) + ": TLabel\n    Left = 8\n    Top = " + number(8 + 200LL * i)
+                    + "\n    Width = 400\n    WordWrap = True\n" + caption + "  end\n";
+            }},
+        {"nestedlists",
+            [](int i, bool) {
+                // As deep as the reader allows inside a control; syntax only, as no
+                // property takes lists of lists.
+                constexpr int depth = form::maxNestingDepth - 2;
+                return "  object R" + number(i) + ": TRadioGroup\n    Items.Strings = " + QByteArray(depth, '(') + "'x'"
+                    + QByteArray(depth, ')') + "\n  end\n";
+            }},
+        {"failatend", [](int i, bool last) { return radioGroup(i, last ? "    Enabled = 'False'\n" : QByteArray()); }},
     };
     return all;
 }

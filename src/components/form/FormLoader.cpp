@@ -89,6 +89,9 @@ public:
 
         ReadObject(&m_form, root);
         ResolveReferences();
+        const auto named = [this](const QString& name) { return m_names.value(name).first; };
+        for (TControl* control : std::as_const(m_controls))
+            control->ResolveDescribers(named);
         StoreFields();
         CheckLoaded();
         for (qsizetype i = 1; i < m_controls.size(); ++i)
@@ -168,7 +171,8 @@ private:
         const QMetaObject* metaObject = object->metaObject();
         for (int i = QObject::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
             const QMetaMethod method = metaObject->method(i);
-            if (method.methodType() == QMetaMethod::Signal && method.name() == QByteArrayView(name.data(), qsizetype(name.size())))
+            if (method.methodType() == QMetaMethod::Signal
+                && method.name() == QByteArrayView(name.data(), qsizetype(name.size())))
                 return method;
         }
         return std::nullopt;
@@ -181,7 +185,8 @@ private:
         const auto unknown = [&] {
             Fail(property.position, QStringLiteral("unknown property %1 of %2").arg(Quoted(path), Describe(control)));
         };
-        m_propertyPositions.insert({control, QByteArray(parts.front().data(), qsizetype(parts.front().size()))}, property.position);
+        m_propertyPositions.insert(
+            {control, QByteArray(parts.front().data(), qsizetype(parts.front().size()))}, property.position);
 
         QObject* target = control;
         for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
@@ -265,7 +270,8 @@ private:
     {
         const QString owner = Quoted(path) + QStringLiteral(" of ") + Describe(control);
         const auto expected = [&](const QString& what) {
-            Fail(value.position, QStringLiteral("%1 expects %2, found %3").arg(owner, what, DescribeValue(m_tree, value)));
+            Fail(value.position,
+                QStringLiteral("%1 expects %2, found %3").arg(owner, what, DescribeValue(m_tree, value)));
         };
         const QMetaType type = meta.metaType();
         QVariant variant;

@@ -67,7 +67,8 @@ public:
     {
         ParseResult result;
         if (size > maxSourceBytes) {
-            result.error = ParseError{{1, 1}, "the description is longer than " + std::to_string(maxSourceBytes) + " bytes"};
+            result.error
+                = ParseError{{1, 1}, "the description is longer than " + std::to_string(maxSourceBytes) + " bytes"};
             return result;
         }
         if (parseForm())

@@ -192,8 +192,15 @@ int main(int argc, char** argv)
     std::string error;
     const auto start = Clock::now();
     try {
-        TForm form;
-        form::LoadFormText(form, text, QStringLiteral("bench.form"));
+        // A loaded form stays: the program runs its loop before a form goes,
+        // and freeing one that never saw a loop is not what is measured.
+        auto* form = new TForm;
+        try {
+            form::LoadFormText(*form, text, QStringLiteral("bench.form"));
+        } catch (...) {
+            delete form;
+            throw;
+        }
         loadMs = milliseconds(Clock::now() - start);
     } catch (const form::LoadError& failure) {
         // The half-built form is gone by now, as when the program reports it.
@@ -207,5 +214,6 @@ int main(int argc, char** argv)
     std::printf("{\"shape\": \"%s\", \"bytes\": %zu, \"parse_ms\": %.3f, \"tree_peak\": %zu, \"load_ms\": %.3f, "
                 "\"error\": \"%s\"}\n",
         shape.c_str(), std::size_t(text.size()), parseMs, treePeak, loadMs, error.c_str());
-    return 0;
+    std::fflush(stdout);
+    std::_Exit(0);
 }

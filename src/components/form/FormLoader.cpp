@@ -5,6 +5,8 @@
 #include "TControl.h"
 #include "TForm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QMetaMethod>
@@ -447,7 +449,17 @@ void LoadFormText(TForm& form, const QByteArray& utf8Text, const QString& displa
     const ParseResult parsed = parseForm(std::string_view(utf8Text.constData(), std::size_t(utf8Text.size())));
     if (parsed.error)
         throw LoadError(displayName, parsed.error->position, FromUtf8(parsed.error->message));
-    Reader(form, displayName, registry, *parsed.tree).Read();
+    try {
+        Reader(form, displayName, registry, *parsed.tree).Read();
+    } catch (...) {
+        // The half-built form goes before any event loop has run, and Qt
+        // drops each widget's queued request to be polished with a search of
+        // the whole queue: a scan per widget. Delivered now, as the loop
+        // would deliver them, they go in one pass; shown widgets are polished
+        // already, so for them the request does nothing.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        throw;
+    }
 }
 
 void LoadForm(TForm& form, const QString& resourcePath, const QString& displayName, const ClassRegistry& registry)

@@ -69,9 +69,10 @@ public:
     // assistive technology, as the window shows them.
     QStringList DescribedBy() const { return m_describedBy; }
     void SetDescribedBy(const QStringList& names);
-    // Finds the controls DescribedBy names, while loading, through a reader's
-    // table of the names it has read; otherwise each name is looked up on the
-    // form when the control has loaded, one walk over its controls per name.
+    // Finds the controls DescribedBy names through `find`: a reader passes
+    // its table of the names it has read, so that a form of many controls is
+    // not walked once per name. Names not found this way before Loaded() are
+    // looked up on the form then.
     using ControlLookup = std::function<TControl*(const QString& name)>;
     void ResolveDescribers(const ControlLookup& find);
     // The text a control shows, its Caption; empty for one without.

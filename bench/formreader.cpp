@@ -146,6 +146,24 @@ double milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// Loads the text into a new form: the time until it is loaded, or until the
+// error is caught and the half-built form is freed, as when the program
+// reports it. A loaded form stays: the program runs its loop before a form
+// goes, and freeing one that never saw a loop is not what is measured.
+// Apart so that `callgrind --toggle-collect` counts just this.
+[[gnu::noinline]] double measureLoad(const QByteArray& text, std::string& error)
+{
+    const auto start = std::chrono::steady_clock::now();
+    auto* form = new TForm;
+    try {
+        form::LoadFormText(*form, text, QStringLiteral("bench.form"));
+    } catch (const form::LoadError& failure) {
+        delete form;
+        error = failure.what();
+    }
+    return milliseconds(std::chrono::steady_clock::now() - start);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -188,25 +206,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QT_QPA_PLATFORMTHEME", "", 1);
     TApplication application;
-    double loadMs = 0;
     std::string error;
-    const auto start = Clock::now();
-    try {
-        // A loaded form stays: the program runs its loop before a form goes,
-        // and freeing one that never saw a loop is not what is measured.
-        auto* form = new TForm;
-        try {
-            form::LoadFormText(*form, text, QStringLiteral("bench.form"));
-        } catch (...) {
-            delete form;
-            throw;
-        }
-        loadMs = milliseconds(Clock::now() - start);
-    } catch (const form::LoadError& failure) {
-        // The half-built form is gone by now, as when the program reports it.
-        loadMs = milliseconds(Clock::now() - start);
-        error = failure.what();
-    }
+    const double loadMs = measureLoad(text, error);
     for (char& c : error) {
         if (c == '"' || c == '\\')
             c = '\'';

@@ -5,6 +5,8 @@ Runs build/bench/formreader for every shape and size in fresh processes, keeps
 the best of three, and prints one table: parse and load time, the parser's
 peak heap (the syntax tree) against the description's size, and each shape's
 1 MiB / 100 KiB ratios. A linear reader shows ratios near 10.
+With --instructions, the load's instructions too, which a busy machine does
+not move.
 """
 
 import argparse
@@ -12,6 +14,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 
 SHAPES = ["labels", "described", "radiogroups", "longstrings", "nestedlists", "failatend"]
 SIZES = [1024, 10 * 1024, 100 * 1024, 1024 * 1024]
@@ -34,12 +37,28 @@ def measure(program, shape, size, runs):
     return best
 
 
+def instructions(program, shape, size):
+    """The instructions of the load alone, counted by callgrind: they hardly vary between runs."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "callgrind.out")
+        subprocess.run(["valgrind", "--tool=callgrind", "--collect-atstart=no", "--toggle-collect=*measureLoad*",
+                        f"--callgrind-out-file={out}", program, shape, str(size)],
+                       check=True, capture_output=True)
+        with open(out) as f:
+            for line in f:
+                if line.startswith("totals:") or line.startswith("summary:"):
+                    return int(line.split()[1])
+    raise RuntimeError("callgrind wrote no totals")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("program", help="the formreader binary")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--shapes", nargs="*", default=SHAPES)
     parser.add_argument("--json", help="write every best sample here")
+    parser.add_argument("--instructions", action="store_true",
+                        help="also count the load's instructions at 100 KiB and 1 MiB with callgrind (minutes)")
     args = parser.parse_args()
 
     results = {}
@@ -66,6 +85,18 @@ def main():
             worst = max(worst, ratio)
             load = f"{small['load_ms']:.1f} ms | {large['load_ms']:.1f} ms | {ratio:.1f}x"
         print(f"| {shape} | {load} | {parse_ratio:.1f}x | {large['tree_peak'] / large['bytes']:.1f}x |")
+    if args.instructions:
+        print()
+        print("| shape | load instructions 100 KiB | 1 MiB | ratio |")
+        print("| --- | ---: | ---: | ---: |")
+        for shape in args.shapes:
+            if shape == "nestedlists":
+                continue
+            small = instructions(args.program, shape, 100 * 1024)
+            large = instructions(args.program, shape, 1024 * 1024)
+            results[(shape, 100 * 1024)]["load_instructions"] = small
+            results[(shape, 1024 * 1024)]["load_instructions"] = large
+            print(f"| {shape} | {small / 1e6:.0f} M | {large / 1e6:.0f} M | {large / small:.1f}x |", flush=True)
     for shape in args.shapes:
         if results[(shape, 1024 * 1024)]["error"]:
             print(f"{shape} stops with: {results[(shape, 1024 * 1024)]['error']}")

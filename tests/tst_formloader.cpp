@@ -1,6 +1,7 @@
 #include "TestMain.h"
 
 #include "FormLoader.h"
+#include "FormParser.h"
 #include "TButton.h"
 #include "TForm.h"
 #include "TLabel.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryFile>
 
 // A form class of the test's own: one field, two handlers.
 class TTestForm : public TForm {
@@ -56,6 +58,8 @@ private slots:
             << head + "    Left = '8'\n" + tail << "3:12: 'Left' of TLabel 'Label1' expects an integer, found a string";
         QTest::newRow("integer too large") << head + "    Left = 3000000000\n" + tail
                                            << "3:12: 3000000000 is out of range for 'Left' of TLabel 'Label1'";
+        QTest::newRow("a quoted boolean") << head + "    Enabled = 'False'\n" + tail
+                                          << "3:15: 'Enabled' of TLabel 'Label1' expects True or False, found a string";
         QTest::newRow("not a boolean") << head + "    WordWrap = Yes\n"
                 + tail << "3:16: 'WordWrap' of TLabel 'Label1' expects True or False, found the identifier 'Yes'";
         QTest::newRow("a colour in another case")
@@ -143,6 +147,45 @@ private slots:
                                      .arg(before ? "True" : "False", value);
             form::LoadFormText(form, text.toUtf8(), "test.form");
             QCOMPARE(form.Label1->WordWrap(), wordWrap);
+        }
+    }
+
+    // The limit holds for the file's bytes, a byte order mark among them: a
+    // longer file is refused, never cut at the limit and read.
+    void descriptionFileAtTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("loads");
+        const auto limit = qsizetype(form::maxSourceBytes);
+        const QByteArray bom = "\xEF\xBB\xBF";
+        QTest::newRow("at the limit") << QByteArray() << limit << true;
+        QTest::newRow("one byte over") << QByteArray() << limit + 1 << false;
+        QTest::newRow("far over") << QByteArray() << 2 * limit << false;
+        QTest::newRow("with a byte order mark, at the limit") << bom << limit << true;
+        QTest::newRow("with a byte order mark, one byte over") << bom << limit + 1 << false;
+    }
+
+    void descriptionFileAtTheLimit()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(qsizetype, size);
+        QFETCH(bool, loads);
+        // Blanks after the form: whatever part of them is cut off, the rest reads as the same form.
+        QByteArray text = start + "object Form: TTestForm\n  object Label1: TLabel\n  end\nend\n";
+        text += QByteArray(size - text.size(), ' ');
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        QCOMPARE(file.write(text), size);
+        file.close();
+        TTestForm form;
+        try {
+            form::LoadForm(form, file.fileName(), "big.form");
+            QVERIFY2(loads, "a description over the limit loaded");
+        } catch (const form::LoadError& failure) {
+            QVERIFY2(!loads, failure.what());
+            QCOMPARE(
+                QString::fromStdString(failure.what()), "big.form:1:1: the description is longer than 1048576 bytes");
         }
     }
 

@@ -1,4 +1,3 @@
-#include "FormAst.h"
 #include "FormParser.h"
 
 #include <QtTest>
@@ -37,15 +36,7 @@ QString failure(const form::ParseResult& result)
         .arg(QString::fromStdString(result.error->message));
 }
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-
-QString joined(const std::vector<std::string>& path)
-{
-    QStringList parts;
-    for (const std::string& part : path)
-        parts << text(part);
-    return parts.join(u'.');
-}
+QString text(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 #define QCOMPARE_POSITION(actual, expectedLine, expectedColumn)                                                        \
     do {                                                                                                               \
@@ -92,89 +83,90 @@ void TestFormParser::readsTree()
                               "end\n";
     const form::ParseResult result = parse(source);
     QCOMPARE(failure(result), QString());
-    QVERIFY(result.root);
-    const form::Object& root = *result.root;
+    QVERIFY(result.tree);
+    const form::Tree& tree = *result.tree;
+    const form::Object& root = tree.root();
 
-    QCOMPARE(text(root.name), QStringLiteral("Form1"));
-    QCOMPARE(text(root.className), QStringLiteral("TForm"));
+    QCOMPARE(text(tree.text(root.name)), QStringLiteral("Form1"));
+    QCOMPARE(text(tree.text(root.className)), QStringLiteral("TForm"));
     QCOMPARE_POSITION(root.position, 1, 1);
     QCOMPARE_POSITION(root.namePosition, 1, 8);
     QCOMPARE_POSITION(root.classPosition, 1, 15);
 
-    QCOMPARE(int(root.properties.size()), 6);
-    const form::Property& left = root.properties[0];
-    QCOMPARE(joined(left.path), QStringLiteral("Left"));
+    QCOMPARE(int(tree.properties(root).size()), 6);
+    const form::Property& left = tree.properties(root)[0];
+    QCOMPARE(text(tree.text(left.path)), QStringLiteral("Left"));
     QCOMPARE(left.value.kind, form::ValueKind::Integer);
     QCOMPARE(qint64(left.value.integer), qint64(10));
 
-    const form::Property& caption = root.properties[1];
+    const form::Property& caption = tree.properties(root)[1];
     QCOMPARE(caption.value.kind, form::ValueKind::String);
-    QCOMPARE(text(caption.value.text), QStringLiteral("Привет"));
+    QCOMPARE(text(tree.text(caption.value)), QStringLiteral("Привет"));
 
-    const form::Property& height = root.properties[2];
-    QCOMPARE(joined(height.path), QStringLiteral("Font.Height"));
+    const form::Property& height = tree.properties(root)[2];
+    QCOMPARE(text(tree.text(height.path)), QStringLiteral("Font.Height"));
     QCOMPARE(qint64(height.value.integer), qint64(-16));
     QCOMPARE_POSITION(height.position, 4, 3);
     QCOMPARE_POSITION(height.value.position, 4, 17);
 
-    const form::Property& style = root.properties[3];
-    QCOMPARE(joined(style.path), QStringLiteral("Font.Style"));
+    const form::Property& style = tree.properties(root)[3];
+    QCOMPARE(text(tree.text(style.path)), QStringLiteral("Font.Style"));
     QCOMPARE(style.value.kind, form::ValueKind::Set);
-    QCOMPARE(int(style.value.items.size()), 2);
-    QCOMPARE(style.value.items[0].kind, form::ValueKind::Identifier);
-    QCOMPARE(text(style.value.items[0].text), QStringLiteral("fsBold"));
-    QCOMPARE(text(style.value.items[1].text), QStringLiteral("fsItalic"));
-    QCOMPARE_POSITION(style.value.items[1].position, 5, 25);
+    QCOMPARE(int(tree.items(style.value).size()), 2);
+    QCOMPARE(tree.items(style.value)[0].kind, form::ValueKind::Identifier);
+    QCOMPARE(text(tree.text(tree.items(style.value)[0])), QStringLiteral("fsBold"));
+    QCOMPARE(text(tree.text(tree.items(style.value)[1])), QStringLiteral("fsItalic"));
+    QCOMPARE_POSITION(tree.items(style.value)[1].position, 5, 25);
 
-    QCOMPARE(root.properties[4].value.kind, form::ValueKind::Identifier);
-    QCOMPARE(text(root.properties[4].value.text), QStringLiteral("clBtnFace"));
-    QCOMPARE(joined(root.properties[5].path), QStringLiteral("OnClick"));
-    QCOMPARE(text(root.properties[5].value.text), QStringLiteral("Form1Click"));
+    QCOMPARE(tree.properties(root)[4].value.kind, form::ValueKind::Identifier);
+    QCOMPARE(text(tree.text(tree.properties(root)[4].value)), QStringLiteral("clBtnFace"));
+    QCOMPARE(text(tree.text(tree.properties(root)[5].path)), QStringLiteral("OnClick"));
+    QCOMPARE(text(tree.text(tree.properties(root)[5].value)), QStringLiteral("Form1Click"));
 
-    QCOMPARE(int(root.children.size()), 2);
-    const form::Object& panel = root.children[0];
-    QCOMPARE(text(panel.name), QStringLiteral("Panel1"));
-    QCOMPARE(text(panel.className), QStringLiteral("TPanel"));
+    QCOMPARE(int(tree.children(root).size()), 2);
+    const form::Object& panel = tree.children(root)[0];
+    QCOMPARE(text(tree.text(panel.name)), QStringLiteral("Panel1"));
+    QCOMPARE(text(tree.text(panel.className)), QStringLiteral("TPanel"));
     QCOMPARE_POSITION(panel.position, 8, 3);
 
-    QCOMPARE(int(panel.properties.size()), 1);
-    const form::Value& strings = panel.properties[0].value;
-    QCOMPARE(joined(panel.properties[0].path), QStringLiteral("Items.Strings"));
+    QCOMPARE(int(tree.properties(panel).size()), 1);
+    const form::Value& strings = tree.properties(panel)[0].value;
+    QCOMPARE(text(tree.text(tree.properties(panel)[0].path)), QStringLiteral("Items.Strings"));
     QCOMPARE(strings.kind, form::ValueKind::List);
-    QCOMPARE(int(strings.items.size()), 3);
-    QCOMPARE(text(strings.items[0].text), QStringLiteral("Один"));
-    QCOMPARE(text(strings.items[1].text), QStringLiteral("Два"));
-    QCOMPARE(strings.items[2].kind, form::ValueKind::Identifier);
-    QCOMPARE(text(strings.items[2].text), QStringLiteral("Three"));
+    QCOMPARE(int(tree.items(strings).size()), 3);
+    QCOMPARE(text(tree.text(tree.items(strings)[0])), QStringLiteral("Один"));
+    QCOMPARE(text(tree.text(tree.items(strings)[1])), QStringLiteral("Два"));
+    QCOMPARE(tree.items(strings)[2].kind, form::ValueKind::Identifier);
+    QCOMPARE(text(tree.text(tree.items(strings)[2])), QStringLiteral("Three"));
     // Counted in characters: in bytes the Cyrillic text would put it at 42.
-    QCOMPARE_POSITION(strings.items[2].position, 9, 35);
+    QCOMPARE_POSITION(tree.items(strings)[2].position, 9, 35);
 
-    QCOMPARE(int(panel.children.size()), 1);
-    const form::Object& label = panel.children[0];
-    QCOMPARE(text(label.name), QStringLiteral("Label1"));
+    QCOMPARE(int(tree.children(panel).size()), 1);
+    const form::Object& label = tree.children(panel)[0];
+    QCOMPARE(text(tree.text(label.name)), QStringLiteral("Label1"));
     QCOMPARE_POSITION(label.classPosition, 10, 20);
-    QCOMPARE(int(label.properties.size()), 1);
-    QCOMPARE(text(label.properties[0].value.text), QStringLiteral("Ёжик"));
-    QCOMPARE_POSITION(label.properties[0].value.position, 11, 17);
-    QVERIFY(label.children.empty());
+    QCOMPARE(int(tree.properties(label).size()), 1);
+    QCOMPARE(text(tree.text(tree.properties(label)[0].value)), QStringLiteral("Ёжик"));
+    QCOMPARE_POSITION(tree.properties(label)[0].value.position, 11, 17);
+    QVERIFY(tree.children(label).empty());
 
-    const form::Object& button = root.children[1];
-    QCOMPARE(text(button.name), QStringLiteral("Button1"));
+    const form::Object& button = tree.children(root)[1];
+    QCOMPARE(text(tree.text(button.name)), QStringLiteral("Button1"));
     QCOMPARE_POSITION(button.position, 14, 3);
-    QCOMPARE(int(button.properties.size()), 2);
-    QCOMPARE(button.properties[0].value.kind, form::ValueKind::Set);
-    QVERIFY(button.properties[0].value.items.empty());
+    QCOMPARE(int(tree.properties(button).size()), 2);
+    QCOMPARE(tree.properties(button)[0].value.kind, form::ValueKind::Set);
+    QVERIFY(tree.items(tree.properties(button)[0].value).empty());
 
-    const form::Value& data = button.properties[1].value;
+    const form::Value& data = tree.properties(button)[1].value;
     QCOMPARE(data.kind, form::ValueKind::List);
-    QCOMPARE(int(data.items.size()), 4);
-    QCOMPARE(qint64(data.items[0].integer), qint64(1));
-    QCOMPARE(data.items[1].kind, form::ValueKind::List);
-    QCOMPARE(int(data.items[1].items.size()), 2);
-    QCOMPARE(qint64(data.items[1].items[1].integer), qint64(3));
-    QCOMPARE(data.items[2].kind, form::ValueKind::Set);
-    QCOMPARE(data.items[3].kind, form::ValueKind::String);
-    QCOMPARE_POSITION(data.items[1].position, 16, 15);
+    QCOMPARE(int(tree.items(data).size()), 4);
+    QCOMPARE(qint64(tree.items(data)[0].integer), qint64(1));
+    QCOMPARE(tree.items(data)[1].kind, form::ValueKind::List);
+    QCOMPARE(int(tree.items(tree.items(data)[1]).size()), 2);
+    QCOMPARE(qint64(tree.items(tree.items(data)[1])[1].integer), qint64(3));
+    QCOMPARE(tree.items(data)[2].kind, form::ValueKind::Set);
+    QCOMPARE(tree.items(data)[3].kind, form::ValueKind::String);
+    QCOMPARE_POSITION(tree.items(data)[1].position, 16, 15);
 }
 
 void TestFormParser::acceptsNestingUpToLimit_data()
@@ -234,9 +226,11 @@ void TestFormParser::decodesStrings()
     QFETCH(QByteArray, expected);
     const form::ParseResult result = parse(withValue(value));
     QCOMPARE(failure(result), QString());
-    const form::Value& v = result.root->properties.at(0).value;
+    const form::Tree& tree = *result.tree;
+    const form::Value& v = tree.properties(tree.root())[0].value;
     QCOMPARE(v.kind, form::ValueKind::String);
-    QCOMPARE(QByteArray::fromStdString(v.text), expected);
+    const std::string_view decoded = tree.text(v);
+    QCOMPARE(QByteArray(decoded.data(), qsizetype(decoded.size())), expected);
 }
 
 void TestFormParser::readsIntegers_data()
@@ -264,7 +258,7 @@ void TestFormParser::readsIntegers()
     QFETCH(qint64, expected);
     const form::ParseResult result = parse(withValue(value));
     QCOMPARE(failure(result), QString());
-    const form::Value& v = result.root->properties.at(0).value;
+    const form::Value& v = result.tree->properties(result.tree->root())[0].value;
     QCOMPARE(v.kind, form::ValueKind::Integer);
     QCOMPARE(qint64(v.integer), expected);
 }
@@ -408,7 +402,7 @@ void TestFormParser::reportsFirstError()
     QFETCH(QString, message);
 
     const form::ParseResult result = parse(source);
-    QVERIFY(!result.root);
+    QVERIFY(!result.tree);
     QVERIFY(result.error);
     QCOMPARE(failure(result), QStringLiteral("%1:%2: %3").arg(line).arg(column).arg(message));
 }

@@ -100,8 +100,36 @@ void TControl::SetDescribedBy(const QStringList& names)
     for (TControl* describer : Describers())
         disconnect(describer, &TControl::TextChanged, this, &TControl::UpdateDescription);
     m_describedBy = names;
+    m_describers.clear();
     if (m_loading)
-        return; // connected once every control is there
+        return; // found and connected once every control is there
+    ResolveDescribers([this](const QString& name) { return FindOnForm(name); });
+    ConnectDescribers();
+}
+
+void TControl::ResolveDescribers(const ControlLookup& find) { m_describers = FindDescribers(find); }
+
+QList<QPointer<TControl>> TControl::FindDescribers(const ControlLookup& find) const
+{
+    QList<QPointer<TControl>> found;
+    found.reserve(m_describedBy.size());
+    for (const QString& name : m_describedBy)
+        found.append(find(name));
+    return found;
+}
+
+TControl* TControl::FindOnForm(const QString& name) const
+{
+    const TControl* form = this;
+    while (form->m_parent)
+        form = form->m_parent;
+    if (name == form->objectName())
+        return const_cast<TControl*>(form);
+    return form->findChild<TControl*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void TControl::ConnectDescribers()
+{
     for (TControl* describer : Describers())
         connect(describer, &TControl::TextChanged, this, &TControl::UpdateDescription, Qt::UniqueConnection);
     UpdateDescription();
@@ -109,15 +137,10 @@ void TControl::SetDescribedBy(const QStringList& names)
 
 QList<TControl*> TControl::Describers() const
 {
-    const TControl* form = this;
-    while (form->m_parent)
-        form = form->m_parent;
     QList<TControl*> found;
-    for (const QString& name : m_describedBy) {
-        if (name == form->objectName())
-            found.append(const_cast<TControl*>(form));
-        else if (auto* control = form->findChild<TControl*>(name, Qt::FindDirectChildrenOnly))
-            found.append(control);
+    for (TControl* describer : m_describers) {
+        if (describer)
+            found.append(describer);
     }
     return found;
 }
@@ -157,12 +180,14 @@ QString TControl::Sentences(const QStringList& texts)
 
 std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 {
-    const QList<TControl*> found = Describers();
-    for (const QString& name : m_describedBy) {
-        const bool known = std::any_of(
-            found.cbegin(), found.cend(), [&](const TControl* control) { return control->objectName() == name; });
-        if (!known)
-            return LoadProblem{"DescribedBy", QStringLiteral("DescribedBy names no control '%1'").arg(name)};
+    const QList<QPointer<TControl>> found = m_describers.size() == m_describedBy.size()
+        ? m_describers
+        : FindDescribers([this](const QString& name) { return FindOnForm(name); });
+    for (qsizetype i = 0; i < found.size(); ++i) {
+        if (!found[i]) {
+            return LoadProblem{
+                "DescribedBy", QStringLiteral("DescribedBy names no control '%1'").arg(m_describedBy[i])};
+        }
     }
     return std::nullopt;
 }
@@ -231,7 +256,9 @@ void TControl::Loaded()
     m_loading = false;
     ApplyFont();
     ArrangeTabOrder();
-    SetDescribedBy(m_describedBy);
+    if (m_describers.size() != m_describedBy.size())
+        ResolveDescribers([this](const QString& name) { return FindOnForm(name); });
+    ConnectDescribers();
 }
 
 QList<TControl*> TControl::ControlsInTabOrder() const

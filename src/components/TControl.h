@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // The base of every visual component: a Qt widget driven through the
@@ -68,6 +69,12 @@ public:
     // assistive technology, as the window shows them.
     QStringList DescribedBy() const { return m_describedBy; }
     void SetDescribedBy(const QStringList& names);
+    // Finds the controls DescribedBy names through `find`: a reader passes
+    // its table of the names it has read, so that a form of many controls is
+    // not walked once per name. Names not found this way before Loaded() are
+    // looked up on the form then.
+    using ControlLookup = std::function<TControl*(const QString& name)>;
+    void ResolveDescribers(const ControlLookup& find);
     // The text a control shows, its Caption; empty for one without.
     QString Text() const;
 
@@ -137,6 +144,9 @@ private:
     void ApplyFont();
     void PassFocusOn();
     void ApplyPalette();
+    TControl* FindOnForm(const QString& name) const;
+    QList<QPointer<TControl>> FindDescribers(const ControlLookup& find) const;
+    void ConnectDescribers();
 
     QPointer<QWidget> m_widget;
     TControl* m_parent = nullptr;
@@ -147,5 +157,8 @@ private:
     bool m_parentColor = true;
     int m_tabOrder = -1;
     QStringList m_describedBy;
+    // One for each name of m_describedBy, null where none is found; fewer
+    // while the names are yet to be looked up.
+    QList<QPointer<TControl>> m_describers;
     bool m_loading = false;
 };

@@ -59,7 +59,13 @@ protected:
     QWidget* ClientWidget() const override;
     // The status, then what DescribedBy names.
     QString Description() const override;
-    void ChildBoundsChanged() override { UpdateClientExtent(); }
+    // While loading, the extent is settled once at the end: every label
+    // growing to its text would otherwise walk every control.
+    void ChildBoundsChanged() override
+    {
+        if (!IsLoading())
+            UpdateClientExtent();
+    }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // The syntax tree of a text form description. Plain C++: the reader that
 // turns it into live components is the only part that knows Qt.
+//
+// Nodes refer to each other by index into the tree's tables and to their
+// texts by place in its one text store: a description of 1 MiB may hold half
+// a million values, and a pointer, a std::string or a vector in each would
+// make the tree many times larger than the text it was read from.
 namespace form {
 
 // 1-based; columns count Unicode code points, so they match what an editor shows.
@@ -16,7 +22,22 @@ struct Position {
     int column = 0;
 };
 
-enum class ValueKind {
+using Index = std::uint32_t;
+inline constexpr Index noIndex = ~Index{0};
+
+// A text in the tree's store.
+struct Text {
+    std::uint32_t offset;
+    std::uint32_t length;
+};
+
+// Nodes that follow one another through their `next`.
+struct Chain {
+    Index first; // none while count is 0
+    std::uint32_t count;
+};
+
+enum class ValueKind : std::uint8_t {
     Integer, // 42, -16, $FF
     String, // 'text', 'it''s', 'a'#1055'b', 'long ' + 'text'
     Identifier, // clBlue, True, RadioGroup1Click
@@ -26,39 +47,115 @@ enum class ValueKind {
 
 struct Value {
     ValueKind kind = ValueKind::Integer;
+    Index next = noIndex; // the next item of the set or list this one is in
     Position position;
-    std::int64_t integer = 0;
-    std::string text; // String: the decoded UTF-8 text; Identifier: its spelling
-    std::vector<Value> items;
+    union {
+        std::int64_t integer = 0; // Integer
+        Text text; // String: the decoded UTF-8 text; Identifier: its spelling
+        Chain items; // Set, List
+    };
 };
 
 struct Property {
-    std::vector<std::string> path; // Font.Height -> {"Font", "Height"}
+    Text path{}; // as written, without blanks: Font.Height
     Position position; // of the first name of the path
+    Index next = noIndex;
     Value value;
 };
 
 struct Object {
-    std::string name;
-    std::string className;
+    Text name{};
+    Text className{};
     Position position; // of the keyword 'object'
     Position namePosition;
     Position classPosition;
-    std::vector<Property> properties;
-    std::vector<Object> children;
+    Chain properties{};
+    Chain children{};
+    Index next = noIndex;
 };
 
-struct ParseError {
-    Position position;
-    std::string message;
+// The nodes of one chain, in order.
+template <class Node> class Nodes {
+public:
+    class iterator {
+    public:
+        iterator(const std::deque<Node>* nodes, Index at)
+            : nodes_(nodes)
+            , at_(at)
+        {
+        }
+        const Node& operator*() const { return (*nodes_)[at_]; }
+        const Node* operator->() const { return &(*nodes_)[at_]; }
+        iterator& operator++()
+        {
+            at_ = (*nodes_)[at_].next;
+            return *this;
+        }
+        bool operator==(const iterator& other) const { return at_ == other.at_; }
+
+    private:
+        const std::deque<Node>* nodes_;
+        Index at_;
+    };
+
+    Nodes(const std::deque<Node>& nodes, Chain chain)
+        : nodes_(&nodes)
+        , chain_(chain)
+    {
+    }
+    std::size_t size() const { return chain_.count; }
+    bool empty() const { return chain_.count == 0; }
+    iterator begin() const { return {nodes_, empty() ? noIndex : chain_.first}; }
+    iterator end() const { return {nodes_, noIndex}; }
+    // Walks the chain: for tests and short lists.
+    const Node& operator[](std::size_t i) const
+    {
+        iterator it = begin();
+        while (i--)
+            ++it;
+        return *it;
+    }
+
+private:
+    const std::deque<Node>* nodes_;
+    Chain chain_;
 };
 
-struct ParseResult {
-    std::optional<Object> root;
-    std::optional<ParseError> error; // set exactly when root is not
-};
+class Parser;
 
-// Parses a whole description: one root object and nothing after it.
-ParseResult parseForm(std::string_view utf8Source);
+// A whole description: its root object and everything below it.
+class Tree {
+public:
+    const Object& root() const { return objects_.front(); }
+
+    std::string_view text(Text text) const { return std::string_view(text_).substr(text.offset, text.length); }
+    // Of a String or an Identifier; empty for other kinds.
+    std::string_view text(const Value& value) const
+    {
+        return value.kind == ValueKind::String || value.kind == ValueKind::Identifier ? text(value.text)
+                                                                                      : std::string_view();
+    }
+    // Font.Height -> {"Font", "Height"}
+    std::vector<std::string_view> path(const Property& property) const;
+
+    Nodes<Property> properties(const Object& object) const { return {properties_, object.properties}; }
+    Nodes<Object> children(const Object& object) const { return {objects_, object.children}; }
+    // Of a Set or a List; none for other kinds.
+    Nodes<Value> items(const Value& value) const
+    {
+        return {values_, value.kind == ValueKind::Set || value.kind == ValueKind::List ? value.items : Chain{}};
+    }
+
+private:
+    friend class Parser;
+
+    // Deques: they grow without copying what they hold, so a reference to a
+    // node stays good while its children are read, and the peak stays near
+    // what the tree holds.
+    std::deque<Object> objects_;
+    std::deque<Property> properties_;
+    std::deque<Value> values_; // items of sets and lists; a property holds its own value
+    std::string text_;
+};
 
 } // namespace form

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormAst.h"
+#include "FormParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,6 +5,8 @@
 #include "TControl.h"
 #include "TForm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QHash>
 #include <QMetaMethod>
@@ -28,26 +30,18 @@ LoadError::LoadError(const QString& file_, Position position_, const QString& me
 
 namespace {
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
 QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
 
 QString ClassName(const QMetaObject* metaObject) { return QString::fromLatin1(metaObject->className()); }
 
-QString JoinPath(const std::vector<std::string>& path)
-{
-    QStringList parts;
-    for (const std::string& part : path)
-        parts.append(FromUtf8(part));
-    return parts.join(QLatin1Char('.'));
-}
-
-QString DescribeValue(const Value& value)
+QString DescribeValue(const Tree& tree, const Value& value)
 {
     switch (value.kind) {
     case ValueKind::Integer: return QStringLiteral("the integer %1").arg(value.integer);
     case ValueKind::String: return QStringLiteral("a string");
-    case ValueKind::Identifier: return QStringLiteral("the identifier ") + Quoted(FromUtf8(value.text));
+    case ValueKind::Identifier: return QStringLiteral("the identifier ") + Quoted(FromUtf8(tree.text(value)));
     case ValueKind::Set: return QStringLiteral("a set");
     case ValueKind::List: return QStringLiteral("a list");
     }
@@ -72,22 +66,24 @@ struct Reference {
 
 class Reader {
 public:
-    Reader(TForm& form, const QString& file, const ClassRegistry& registry)
+    Reader(TForm& form, const QString& file, const ClassRegistry& registry, const Tree& tree)
         : m_form(form)
         , m_file(file)
         , m_registry(registry)
+        , m_tree(tree)
     {
     }
 
-    void Read(const Object& root)
+    void Read()
     {
+        const Object& root = m_tree.root();
         const QString rootClass = ClassName(m_form.metaObject());
-        if (FromUtf8(root.className) != rootClass) {
+        if (Text(root.className) != rootClass) {
             Fail(root.classPosition,
                 QStringLiteral("the description is of class %1, but the form is a %2")
-                    .arg(Quoted(FromUtf8(root.className)), rootClass));
+                    .arg(Quoted(Text(root.className)), rootClass));
         }
-        m_form.setObjectName(FromUtf8(root.name));
+        m_form.setObjectName(Text(root.name));
         m_names.insert(m_form.objectName(), {&m_form, root.namePosition});
         m_form.BeginLoading();
         m_controls.append(&m_form);
@@ -95,7 +91,10 @@ public:
 
         ReadObject(&m_form, root);
         ResolveReferences();
-        StoreFields(root);
+        const auto named = [this](const QString& name) { return m_names.value(name).first; };
+        for (TControl* control : std::as_const(m_controls))
+            control->ResolveDescribers(named);
+        StoreFields();
         CheckLoaded();
         for (qsizetype i = 1; i < m_controls.size(); ++i)
             m_controls[i]->Loaded();
@@ -118,15 +117,15 @@ private:
 
     void ReadObject(TControl* control, const Object& node)
     {
-        for (const Property& property : node.properties)
+        for (const Property& property : m_tree.properties(node))
             ReadProperty(control, property);
-        for (const Object& child : node.children)
+        for (const Object& child : m_tree.children(node))
             ReadChild(control, child);
     }
 
     void ReadChild(TControl* container, const Object& node)
     {
-        const QString name = FromUtf8(node.name);
+        const QString name = Text(node.name);
         if (const auto earlier = m_names.constFind(name); earlier != m_names.cend()) {
             Fail(node.namePosition,
                 QStringLiteral("duplicate name %1, first used at %2:%3")
@@ -134,9 +133,9 @@ private:
                     .arg(earlier->second.line)
                     .arg(earlier->second.column));
         }
-        const ClassRegistry::Entry* entry = m_registry.Find(FromUtf8(node.className));
+        const ClassRegistry::Entry* entry = m_registry.Find(Text(node.className));
         if (!entry)
-            Fail(node.classPosition, QStringLiteral("unknown class %1").arg(Quoted(FromUtf8(node.className))));
+            Fail(node.classPosition, QStringLiteral("unknown class %1").arg(Quoted(Text(node.className))));
         if (!container->AcceptsControls())
             Fail(node.position, QStringLiteral("%1 cannot hold other controls").arg(Describe(container)));
 
@@ -159,22 +158,23 @@ private:
         return object == &m_form ? TForm::staticMetaObject.propertyCount() : object->metaObject()->propertyCount();
     }
 
-    std::optional<QMetaProperty> FindProperty(const QObject* object, const std::string& name) const
+    std::optional<QMetaProperty> FindProperty(const QObject* object, std::string_view name) const
     {
-        const int index = object->metaObject()->indexOfProperty(name.c_str());
+        const int index = object->metaObject()->indexOfProperty(QByteArray(name.data(), qsizetype(name.size())));
         if (index < FirstSettable(object) || index >= EndSettable(object))
             return std::nullopt;
         return object->metaObject()->property(index);
     }
 
-    static std::optional<QMetaMethod> FindEvent(const QObject* object, const std::string& name)
+    static std::optional<QMetaMethod> FindEvent(const QObject* object, std::string_view name)
     {
-        if (name.rfind("On", 0) != 0)
+        if (!name.starts_with("On"))
             return std::nullopt;
         const QMetaObject* metaObject = object->metaObject();
         for (int i = QObject::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
             const QMetaMethod method = metaObject->method(i);
-            if (method.methodType() == QMetaMethod::Signal && method.name() == name.c_str())
+            if (method.methodType() == QMetaMethod::Signal
+                && method.name() == QByteArrayView(name.data(), qsizetype(name.size())))
                 return method;
         }
         return std::nullopt;
@@ -182,28 +182,30 @@ private:
 
     void ReadProperty(TControl* control, const Property& property)
     {
-        const QString path = JoinPath(property.path);
+        const QString path = Text(property.path);
+        const std::vector<std::string_view> parts = m_tree.path(property);
         const auto unknown = [&] {
             Fail(property.position, QStringLiteral("unknown property %1 of %2").arg(Quoted(path), Describe(control)));
         };
-        m_propertyPositions.insert({control, QByteArray::fromStdString(property.path.front())}, property.position);
+        m_propertyPositions.insert(
+            {control, QByteArray(parts.front().data(), qsizetype(parts.front().size()))}, property.position);
 
         QObject* target = control;
-        for (std::size_t i = 0; i + 1 < property.path.size(); ++i) {
-            const auto part = FindProperty(target, property.path[i]);
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+            const auto part = FindProperty(target, parts[i]);
             if (!part)
                 unknown();
             if (!part->metaType().flags().testFlag(QMetaType::PointerToQObject)) {
                 Fail(property.position,
                     QStringLiteral("property %1 of %2 has no parts")
-                        .arg(Quoted(FromUtf8(property.path[i])), Describe(control)));
+                        .arg(Quoted(FromUtf8(parts[i])), Describe(control)));
             }
             target = part->read(target).value<QObject*>();
             if (!target)
                 unknown();
         }
 
-        const std::string& name = property.path.back();
+        const std::string_view name = parts.back();
         if (const auto event = FindEvent(target, name)) {
             BindEvent(target, *event, path, control, property.value);
             return;
@@ -229,9 +231,9 @@ private:
         const QString owner = path + QStringLiteral(" of ") + Describe(control);
         if (value.kind != ValueKind::Identifier) {
             Fail(value.position,
-                QStringLiteral("%1 expects the name of a handler, found %2").arg(owner, DescribeValue(value)));
+                QStringLiteral("%1 expects the name of a handler, found %2").arg(owner, DescribeValue(m_tree, value)));
         }
-        const QString handlerName = FromUtf8(value.text);
+        const QString handlerName = FromUtf8(m_tree.text(value));
         const auto handler = FindHandler(handlerName);
         if (!handler) {
             Fail(value.position,
@@ -270,7 +272,8 @@ private:
     {
         const QString owner = Quoted(path) + QStringLiteral(" of ") + Describe(control);
         const auto expected = [&](const QString& what) {
-            Fail(value.position, QStringLiteral("%1 expects %2, found %3").arg(owner, what, DescribeValue(value)));
+            Fail(value.position,
+                QStringLiteral("%1 expects %2, found %3").arg(owner, what, DescribeValue(m_tree, value)));
         };
         const QMetaType type = meta.metaType();
         QVariant variant;
@@ -279,10 +282,10 @@ private:
         } else if (type.flags().testFlag(QMetaType::PointerToQObject)) {
             if (value.kind != ValueKind::Identifier)
                 expected(QStringLiteral("the name of a component"));
-            m_references.append({target, meta, owner, FromUtf8(value.text), value.position});
+            m_references.append({target, meta, owner, FromUtf8(m_tree.text(value)), value.position});
             return;
         } else if (type.id() == QMetaType::Bool) {
-            const QString text = FromUtf8(value.text);
+            const QString text = FromUtf8(m_tree.text(value));
             const bool isTrue = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
             const bool isFalse = text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
             if (value.kind != ValueKind::Identifier || !(isTrue || isFalse))
@@ -297,17 +300,17 @@ private:
         } else if (type.id() == QMetaType::QString) {
             if (value.kind != ValueKind::String)
                 expected(QStringLiteral("a string"));
-            variant = FromUtf8(value.text);
+            variant = FromUtf8(m_tree.text(value));
         } else if (type.id() == QMetaType::QStringList) {
             QStringList strings;
             if (value.kind == ValueKind::List) {
-                for (const Value& item : value.items) {
+                for (const Value& item : m_tree.items(value)) {
                     if (item.kind != ValueKind::String) {
                         Fail(item.position,
                             QStringLiteral("%1 expects a list of strings, found %2 in it")
-                                .arg(owner, DescribeValue(item)));
+                                .arg(owner, DescribeValue(m_tree, item)));
                     }
-                    strings.append(FromUtf8(item.text));
+                    strings.append(FromUtf8(m_tree.text(item)));
                 }
             } else {
                 expected(QStringLiteral("a list of strings, as ('a' 'b')"));
@@ -317,7 +320,7 @@ private:
             Fail(value.position, QStringLiteral("%1 cannot be set from a form description").arg(owner));
         }
         if (!meta.write(target, variant))
-            Fail(value.position, QStringLiteral("%1 does not take %2").arg(owner, DescribeValue(value)));
+            Fail(value.position, QStringLiteral("%1 does not take %2").arg(owner, DescribeValue(m_tree, value)));
     }
 
     QVariant EnumValue(const QMetaProperty& meta, const QString& owner, const Value& value) const
@@ -326,14 +329,15 @@ private:
         const QString typeName = QString::fromLatin1(enumeration.name());
         const auto keyValue = [&](const Value& key) {
             bool ok = false;
-            const int result = enumeration.keyToValue(key.text.c_str(), &ok);
+            const std::string_view text = m_tree.text(key);
+            const int result = enumeration.keyToValue(QByteArray(text.data(), qsizetype(text.size())), &ok);
             if (key.kind != ValueKind::Identifier || !ok) {
                 QStringList keys;
                 for (int i = 0; i < enumeration.keyCount(); ++i)
                     keys.append(QString::fromLatin1(enumeration.key(i)));
                 Fail(key.position,
                     QStringLiteral("%1 expects one of %2, found %3")
-                        .arg(owner, keys.join(QStringLiteral(", ")), DescribeValue(key)));
+                        .arg(owner, keys.join(QStringLiteral(", ")), DescribeValue(m_tree, key)));
             }
             return result;
         };
@@ -342,9 +346,9 @@ private:
             if (value.kind != ValueKind::Set) {
                 Fail(value.position,
                     QStringLiteral("%1 expects a set of %2, as [a, b], found %3")
-                        .arg(owner, typeName, DescribeValue(value)));
+                        .arg(owner, typeName, DescribeValue(m_tree, value)));
             }
-            for (const Value& item : value.items)
+            for (const Value& item : m_tree.items(value))
                 number |= keyValue(item);
         } else {
             number = keyValue(value);
@@ -384,7 +388,7 @@ private:
     }
 
     // Every control the form's class declares must be in the description.
-    void StoreFields(const Object& root)
+    void StoreFields()
     {
         const QMetaObject* metaObject = m_form.metaObject();
         for (int i = TForm::staticMetaObject.propertyCount(); i < metaObject->propertyCount(); ++i) {
@@ -394,7 +398,7 @@ private:
             const QString name = QString::fromLatin1(field.name());
             const QString owner = QStringLiteral("the field %1 of %2").arg(Quoted(name), ClassName(metaObject));
             if (!m_names.contains(name) || m_names.value(name).first == &m_form)
-                Fail(root.position, QStringLiteral("%1 has no component in the description").arg(owner));
+                Fail(m_tree.root().position, QStringLiteral("%1 has no component in the description").arg(owner));
             const auto& [component, position] = m_names.value(name);
             WritePointer(&m_form, field, Component(name, field.metaType().metaObject(), owner, position));
         }
@@ -423,9 +427,12 @@ private:
         }
     }
 
+    QString Text(form::Text text) const { return FromUtf8(m_tree.text(text)); }
+
     TForm& m_form;
     QString m_file;
     const ClassRegistry& m_registry;
+    const Tree& m_tree;
     QHash<QString, std::pair<TControl*, Position>> m_names;
     QList<TControl*> m_controls; // the form first, then in the order of the text
     QHash<std::pair<TControl*, QByteArray>, Position> m_propertyPositions;
@@ -439,13 +446,20 @@ private:
 
 void LoadFormText(TForm& form, const QByteArray& utf8Text, const QString& displayName, const ClassRegistry& registry)
 {
-    QByteArrayView text(utf8Text);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text = text.sliced(3);
-    const ParseResult parsed = parseForm(std::string_view(text.data(), std::size_t(text.size())));
+    const ParseResult parsed = parseForm(std::string_view(utf8Text.constData(), std::size_t(utf8Text.size())));
     if (parsed.error)
         throw LoadError(displayName, parsed.error->position, FromUtf8(parsed.error->message));
-    Reader(form, displayName, registry).Read(*parsed.root);
+    try {
+        Reader(form, displayName, registry, *parsed.tree).Read();
+    } catch (...) {
+        // The half-built form goes before any event loop has run, and Qt
+        // drops each widget's queued request to be polished with a search of
+        // the whole queue: a scan per widget. Delivered now, as the loop
+        // would deliver them, they go in one pass; shown widgets are polished
+        // already, so for them the request does nothing.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        throw;
+    }
 }
 
 void LoadForm(TForm& form, const QString& resourcePath, const QString& displayName, const ClassRegistry& registry)

@@ -52,23 +52,27 @@ bool startsValue(const Token& token)
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
+} // namespace
+
 class Parser {
 public:
     explicit Parser(std::string_view source)
         : lexer_(source)
     {
+        // Every text in the tree is a part of the source, or shorter once decoded.
+        tree_.text_.reserve(source.size());
     }
 
     ParseResult run(std::size_t size)
     {
         ParseResult result;
         if (size > maxSourceBytes) {
-            result.error = ParseError{{1, 1}, "the description is longer than " + std::to_string(maxSourceBytes) + " bytes"};
+            result.error
+                = ParseError{{1, 1}, "the description is longer than " + std::to_string(maxSourceBytes) + " bytes"};
             return result;
         }
-        Object root;
-        if (parseForm(root))
-            result.root = std::move(root);
+        if (parseForm())
+            result.tree = std::move(tree_);
         else
             result.error = std::move(error_);
         return result;
@@ -98,13 +102,41 @@ private:
         return true;
     }
 
-    [[nodiscard]] bool parseForm(Object& root)
+    Text store(std::string_view text)
+    {
+        const auto offset = static_cast<std::uint32_t>(tree_.text_.size());
+        tree_.text_ += text;
+        return Text{offset, static_cast<std::uint32_t>(text.size())};
+    }
+
+    // Appends to the text stored last.
+    void extend(Text& text, std::string_view more)
+    {
+        tree_.text_ += more;
+        text.length += static_cast<std::uint32_t>(more.size());
+    }
+
+    // Links a new node at the end of a chain whose last node is `last`.
+    template <class Node> static Index append(std::deque<Node>& nodes, Chain& chain, Index& last)
+    {
+        const auto index = static_cast<Index>(nodes.size());
+        nodes.emplace_back();
+        if (chain.count++ == 0)
+            chain.first = index;
+        else
+            nodes[last].next = index;
+        last = index;
+        return index;
+    }
+
+    [[nodiscard]] bool parseForm()
     {
         if (!advance())
             return false;
         if (!isKeyword(current_, "object"))
             return expected("'object'");
-        if (!parseObject(root, 1))
+        tree_.objects_.emplace_back();
+        if (!parseObject(tree_.objects_.front(), 1))
             return false;
         if (current_.kind != TokenKind::End)
             return fail(current_.position, "text after the end of the form");
@@ -120,48 +152,51 @@ private:
             return false;
         if (!isName(current_))
             return expected("an object name after 'object'");
-        object.name = std::string(current_.spelling);
+        object.name = store(current_.spelling);
         object.namePosition = current_.position;
+        const std::string_view name = current_.spelling;
         if (!advance())
             return false;
         if (current_.kind != TokenKind::Colon)
-            return expected("':' after " + quoted(object.name));
+            return expected("':' after " + quoted(name));
         if (!advance())
             return false;
         if (!isName(current_))
             return expected("a class name after ':'");
-        object.className = std::string(current_.spelling);
+        object.className = store(current_.spelling);
         object.classPosition = current_.position;
         if (!advance())
             return false;
 
+        Index last = noIndex;
         while (isName(current_)) {
-            if (!parseProperty(object.properties.emplace_back(), depth))
+            const Index property = append(tree_.properties_, object.properties, last);
+            if (!parseProperty(tree_.properties_[property], depth))
                 return false;
         }
+        last = noIndex;
         while (isKeyword(current_, "object")) {
-            if (!parseObject(object.children.emplace_back(), depth + 1))
+            const Index child = append(tree_.objects_, object.children, last);
+            if (!parseObject(tree_.objects_[child], depth + 1))
                 return false;
         }
         if (isKeyword(current_, "end"))
             return advance();
 
         if (current_.kind == TokenKind::End)
-            return expected("'end' to close object " + quoted(object.name));
+            return expected("'end' to close object " + quoted(name));
         if (isName(current_))
             return fail(current_.position,
-                "property " + quoted(current_.spelling) + " must come before the child objects of "
-                    + quoted(object.name));
-        if (object.children.empty())
-            return expected("a property, 'object' or 'end' in object " + quoted(object.name));
-        return expected("'object' or 'end' in object " + quoted(object.name));
+                "property " + quoted(current_.spelling) + " must come before the child objects of " + quoted(name));
+        if (object.children.count == 0)
+            return expected("a property, 'object' or 'end' in object " + quoted(name));
+        return expected("'object' or 'end' in object " + quoted(name));
     }
 
     [[nodiscard]] bool parseProperty(Property& property, int depth)
     {
         property.position = current_.position;
-        property.path.emplace_back(current_.spelling);
-        std::string dotted(current_.spelling);
+        property.path = store(current_.spelling);
         if (!advance())
             return false;
         while (current_.kind == TokenKind::Dot) {
@@ -169,14 +204,13 @@ private:
                 return false;
             if (!isName(current_))
                 return expected("a name after '.'");
-            property.path.emplace_back(current_.spelling);
-            dotted += '.';
-            dotted += current_.spelling;
+            extend(property.path, ".");
+            extend(property.path, current_.spelling);
             if (!advance())
                 return false;
         }
         if (current_.kind != TokenKind::Equals)
-            return expected("'=' after " + quoted(dotted));
+            return expected("'=' after " + quoted(tree_.text(property.path)));
         if (!advance())
             return false;
         if (!startsValue(current_))
@@ -197,7 +231,7 @@ private:
         case TokenKind::LeftParen: return parseList(value, depth);
         default:
             value.kind = ValueKind::Identifier;
-            value.text = std::string(current_.spelling);
+            value.text = store(current_.spelling);
             return advance();
         }
     }
@@ -228,10 +262,11 @@ private:
         return advance();
     }
 
+    // The pieces go into the store one after another, so they join in place.
     [[nodiscard]] bool parseString(Value& value)
     {
         value.kind = ValueKind::String;
-        value.text = std::move(current_.text);
+        value.text = store(current_.text);
         if (!advance())
             return false;
         while (current_.kind == TokenKind::Plus) {
@@ -239,9 +274,9 @@ private:
                 return false;
             if (current_.kind != TokenKind::String)
                 return expected("a string after '+'");
-            value.text += current_.text;
-            if (value.text.size() > maxStringBytes)
+            if (value.text.length + current_.text.size() > maxStringBytes)
                 return fail(current_.position, tooLong());
+            extend(value.text, current_.text);
             if (!advance())
                 return false;
         }
@@ -251,17 +286,19 @@ private:
     [[nodiscard]] bool parseSet(Value& value)
     {
         value.kind = ValueKind::Set;
+        value.items = Chain{};
         if (!advance())
             return false;
         if (current_.kind == TokenKind::RightBracket)
             return advance();
+        Index last = noIndex;
         for (;;) {
             if (!isName(current_))
                 return expected("an identifier in a set");
-            Value& item = value.items.emplace_back();
+            Value& item = tree_.values_[append(tree_.values_, value.items, last)];
             item.kind = ValueKind::Identifier;
             item.position = current_.position;
-            item.text = std::string(current_.spelling);
+            item.text = store(current_.spelling);
             if (!advance())
                 return false;
             if (current_.kind == TokenKind::RightBracket)
@@ -278,12 +315,14 @@ private:
         if (depth + 1 > maxNestingDepth)
             return fail(current_.position, tooDeep());
         value.kind = ValueKind::List;
+        value.items = Chain{};
         if (!advance())
             return false;
+        Index last = noIndex;
         while (current_.kind != TokenKind::RightParen) {
             if (!startsValue(current_))
                 return expected("a value or ')' in a list");
-            if (!parseValue(value.items.emplace_back(), depth + 1))
+            if (!parseValue(tree_.values_[append(tree_.values_, value.items, last)], depth + 1))
                 return false;
         }
         return advance();
@@ -296,9 +335,18 @@ private:
     Lexer lexer_;
     Token current_;
     std::optional<ParseError> error_;
+    Tree tree_;
 };
 
-} // namespace
+std::vector<std::string_view> Tree::path(const Property& property) const
+{
+    std::vector<std::string_view> parts;
+    std::string_view rest = text(property.path);
+    for (std::size_t dot; (dot = rest.find('.')) != std::string_view::npos; rest.remove_prefix(dot + 1))
+        parts.push_back(rest.substr(0, dot));
+    parts.push_back(rest);
+    return parts;
+}
 
 ParseResult parseForm(std::string_view utf8Source) { return Parser(utf8Source).run(utf8Source.size()); }
 

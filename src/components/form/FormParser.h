@@ -1,10 +1,11 @@
 #pragma once
 
-// parseForm() is declared with the syntax tree in FormAst.h; this header
-// only names the limits the parser enforces.
 #include "FormAst.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace form {
 
@@ -13,9 +14,23 @@ namespace form {
 // close to any of them.
 // Objects and lists together.
 inline constexpr int maxNestingDepth = 64;
-// The whole description, in bytes.
+// The whole description, in bytes, a byte order mark included.
 inline constexpr std::size_t maxSourceBytes = 1024 * 1024;
 // One string value, pieces joined, in bytes of UTF-8.
 inline constexpr std::size_t maxStringBytes = 64 * 1024;
+
+struct ParseError {
+    Position position;
+    std::string message;
+};
+
+struct ParseResult {
+    std::optional<Tree> tree;
+    std::optional<ParseError> error; // set exactly when tree is not
+};
+
+// Parses a whole description: one root object and nothing after it. A
+// leading byte order mark is skipped.
+ParseResult parseForm(std::string_view utf8Source);
 
 } // namespace form

@@ -13,11 +13,13 @@ RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev 
 # What the tests add: a virtual X server, real X input and the accessibility bus;
 # a headless Wayland compositor; the validators of the installed files; what
 # building and checking the Debian package takes; libdbus's bus launcher (which
-# the program must not set off), window managers and icon-theme caches.
+# the program must not set off), window managers and icon-theme caches; Qt's
+# GTK platform theme, for a desktop's dark theme, and the imaging library that
+# reads its contrast off screenshots.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core
     weston desktop-file-utils appstream build-essential debhelper lintian
     dbus-x11 openbox fluxbox icewm xfwm4 wmctrl x11-xserver-utils
-    gtk-update-icon-cache)
+    gtk-update-icon-cache qt6-gtk-platformtheme python3-pil)
 # The sanitizer build and the fuzzer: clang with its runtimes, and the
 # symbolizer that names the lines in a report.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)

@@ -1,11 +1,13 @@
 #include "TestMain.h"
 
+#include "FormLoader.h"
 #include "Graphics.h"
 #include "TFont.h"
 #include "TForm.h"
 #include "TPanel.h"
 
 #include <QFontMetrics>
+#include <QMetaEnum>
 
 // The colours and font heights a form description names, as Qt shows them.
 class TestColoursFonts : public QObject {
@@ -53,6 +55,120 @@ private slots:
         QCOMPARE(seen, expected);
         QCOMPARE(formFace, expected);
         QCOMPARE(panelFace, expected);
+    }
+
+    // A fixed text colour on a dark palette: as set where it reads 4.5:1,
+    // otherwise the least lighter shade of its hue that does; on a light
+    // palette, always as set. Dark is Adwaita's dark face.
+    void textColours_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("formColor");
+        QTest::addColumn<QString>("control"); // the text's control, and the face it stands on
+        QTest::addColumn<QString>("fontColor");
+        QTest::addColumn<bool>("shaded");
+        QTest::newRow("light: clBlue as set") << false << "clBtnFace"
+                                              << "TLabel"
+                                              << "clBlue" << false;
+        QTest::newRow("light: a faint clYellow as set") << false << "clBtnFace"
+                                                        << "TLabel"
+                                                        << "clYellow" << false;
+        QTest::newRow("light: on a black panel as set") << false << "clBtnFace"
+                                                        << "TPanel clBlack"
+                                                        << "clNavy" << false;
+        for (const char* color : {"clBlue", "clNavy", "clRed", "clFuchsia", "clBlack"})
+            QTest::addRow("dark: %s lightened", color) << true << "clBtnFace"
+                                                       << "TLabel" << color << true;
+        QTest::newRow("dark: a panel's text on its own face") << true << "clBtnFace"
+                                                              << "TPanel clBtnFace"
+                                                              << "clBlue" << true;
+        QTest::newRow("dark: on a black panel") << true << "clWhite"
+                                                << "TPanel clBlack"
+                                                << "clNavy" << true;
+        QTest::newRow("dark: clYellow reads already") << true << "clBtnFace"
+                                                      << "TLabel"
+                                                      << "clYellow" << false;
+        QTest::newRow("dark: the palette's own text") << true << "clBtnFace"
+                                                      << "TLabel"
+                                                      << "clWindowText" << false;
+        QTest::newRow("dark: no lighter shade reads on white") << true << "clWhite"
+                                                               << "TLabel"
+                                                               << "clYellow" << false;
+    }
+
+    void textColours()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, formColor);
+        QFETCH(QString, control);
+        QFETCH(QString, fontColor);
+        QFETCH(bool, shaded);
+        const QPalette before = QGuiApplication::palette();
+        QGuiApplication::setPalette(QPalette(dark ? QColor(0x32, 0x32, 0x32) : QColor(0xef, 0xef, 0xef)));
+        const QStringList parts = control.split(' ');
+        const QString faceProperty = parts.size() > 1 ? QString("    Color = %1\n").arg(parts[1]) : QString();
+        TForm form;
+        form::LoadFormText(form,
+            QString("object F: TForm\n  Color = %1\n  object C: %2\n%3    Caption = 'Текст'\n"
+                    "    Font.Color = %4\n    ParentFont = False\n  end\nend\n")
+                .arg(formColor, parts[0], faceProperty, fontColor)
+                .toUtf8(),
+            "test.form");
+        const QWidget* widget = form.findChild<TControl*>("C")->Widget();
+        const QColor face = widget->palette().color(QPalette::Window);
+        const QColor shown = widget->palette().color(QPalette::Active, QPalette::WindowText);
+        const QColor set = Graphics::ToQColor(TColor(QMetaEnum::fromType<TColor>().keyToValue(qPrintable(fontColor))));
+        QGuiApplication::setPalette(before);
+
+        const QString seen = QString("%1 on %2, set %3, %4:1")
+                                 .arg(shown.name(), face.name(), set.name())
+                                 .arg(Graphics::Contrast(shown, face), 0, 'f', 2);
+        if (!shaded) {
+            QVERIFY2(shown == set, qPrintable(seen));
+            return;
+        }
+        QVERIFY2(Graphics::Contrast(shown, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(shown.lightness() > set.lightness(), qPrintable(seen));
+        QVERIFY2(
+            set.hslHue() == -1 ? shown.hslHue() == -1 : std::abs(shown.hslHue() - set.hslHue()) <= 1, qPrintable(seen));
+        // Just enough: a step darker no longer reads.
+        const QColor darker = QColor::fromHsl(shown.hslHue(), shown.hslSaturation(), shown.lightness() - 2);
+        QVERIFY2(Graphics::Contrast(darker, face) < 4.5, qPrintable(seen + ", a step darker " + darker.name()));
+    }
+
+    // The desktop turning dark, or light again, while the window is open.
+    void textColoursFollowAPaletteChange()
+    {
+        const QPalette before = QGuiApplication::palette();
+        const QPalette light(QColor(0xef, 0xef, 0xef)), dark(QColor(0x32, 0x32, 0x32));
+        QApplication::setPalette(light);
+        TForm form;
+        form::LoadFormText(form,
+            "object F: TForm\n  object L: TLabel\n    Caption = 'Текст'\n    Font.Color = clNavy\n"
+            "    ParentFont = False\n  end\n  object P: TPanel\n    Caption = '14'\n  end\nend\n",
+            "test.form");
+        form.SetBounds(10, 10, 300, 200);
+        form.Show();
+        const QWidget* label = form.findChild<TControl*>("L")->Widget();
+        const QWidget* panel = form.findChild<TControl*>("P")->Widget();
+        const auto text = [&] { return label->palette().color(QPalette::Active, QPalette::WindowText); };
+        QCOMPARE(text(), QColor(0, 0, 0x80));
+
+        QApplication::setPalette(dark);
+        const QColor face = form.Widget()->palette().color(QPalette::Window);
+        const QColor shown = text();
+        const QColor panelText = panel->palette().color(QPalette::Active, QPalette::WindowText);
+        const QColor panelFace = panel->palette().color(QPalette::Window);
+        QApplication::setPalette(light);
+        const QColor back = text();
+        QApplication::setPalette(before);
+
+        QCOMPARE(face, dark.color(QPalette::Button));
+        QVERIFY2(Graphics::Contrast(shown, face) >= 4.5, qPrintable(shown.name() + " on " + face.name()));
+        // The form's own text, a system colour, and the panel's face follow too.
+        QCOMPARE(panelText, dark.color(QPalette::WindowText));
+        QCOMPARE(panelFace, dark.color(QPalette::Button));
+        QCOMPARE(back, QColor(0, 0, 0x80));
     }
 
     // Negative: the character height, the pixel size. Positive: the whole

@@ -3,12 +3,33 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Graphics {
+
+namespace {
+
+constexpr double ReadableContrast = 4.5;
+
+bool IsSystemColor(TColor color) { return (static_cast<unsigned>(color) & 0xFF000000u) == 0xFF000000u; }
+
+double Luminance(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
+}
+
+} // namespace
 
 QColor ToQColor(TColor color)
 {
     const auto value = static_cast<unsigned>(color);
-    if ((value & 0xFF000000u) == 0xFF000000u) {
+    if (IsSystemColor(color)) {
         const QPalette palette = QGuiApplication::palette();
         switch (color) {
         case clWindow: return palette.color(QPalette::Base);
@@ -19,6 +40,41 @@ QColor ToQColor(TColor color)
         }
     }
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+double Contrast(const QColor& a, const QColor& b)
+{
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+bool IsDark(const QPalette& palette)
+{
+    return Luminance(palette.color(QPalette::WindowText)) > Luminance(palette.color(QPalette::Window));
+}
+
+QColor TextColorOn(TColor color, const QColor& face)
+{
+    const QColor set = ToQColor(color);
+    // The system colours come in the desktop's own pairs, and a light palette
+    // shows the form as it was made.
+    if (IsSystemColor(color) || !IsDark(QGuiApplication::palette()) || Contrast(set, face) >= ReadableContrast)
+        return set;
+    const QColor hsl = set.toHsl();
+    const auto shade = [&](int lightness) {
+        // As painted: eight bits a channel.
+        return QColor(QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(lightness) / 255.0f).rgb());
+    };
+    // Lightness raises every channel: the set colour fails, so shades darker
+    // than the face fail too, and past it each lighter shade reads better.
+    int low = hsl.lightness(), high = 255;
+    if (Contrast(shade(high), face) < ReadableContrast)
+        return set; // a face this light takes no lighter text
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (Contrast(shade(middle), face) >= ReadableContrast ? high : low) = middle;
+    }
+    return shade(high);
 }
 
 } // namespace Graphics

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QObject>
 
+class QPalette;
+
 // Colours, font styles and character sets as the form description names them.
 namespace Graphics {
 Q_NAMESPACE
@@ -52,6 +54,15 @@ Q_ENUM_NS(TFontCharset)
 
 // System colours resolve against the application's palette at the time of the call.
 QColor ToQColor(TColor color);
+
+// The contrast ratio of two colours by their relative luminance, 1 to 21.
+double Contrast(const QColor& a, const QColor& b);
+// A dark palette is one whose window text is lighter than its window.
+bool IsDark(const QPalette& palette);
+// What a text set in `color` is shown in on `face`: the colour itself, except
+// that a plain colour reading below 4.5:1 under a dark application palette
+// becomes the least lighter shade of its hue that reads 4.5:1, where one does.
+QColor TextColorOn(TColor color, const QColor& face);
 
 } // namespace Graphics
 

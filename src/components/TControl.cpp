@@ -1,6 +1,7 @@
 #include "TControl.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -236,7 +237,7 @@ void TControl::ApplyPalette()
 {
     QPalette palette;
     if (!m_parentFont) {
-        const QColor text = m_font.ToQColor();
+        const QColor text = Graphics::TextColorOn(m_font.Color(), FaceColor());
         for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
             palette.setColor(QPalette::Active, role, text);
             palette.setColor(QPalette::Inactive, role, text);
@@ -249,6 +250,22 @@ void TControl::ApplyPalette()
     }
     m_widget->setPalette(palette);
     m_widget->setAutoFillBackground(!m_parentColor);
+}
+
+void TControl::ReapplyPalettes()
+{
+    ApplyPalette();
+    for (TControl* child : std::as_const(m_controls))
+        child->ReapplyPalettes();
+}
+
+QColor TControl::FaceColor() const
+{
+    for (const TControl* control = this; control; control = control->m_parent) {
+        if (!control->m_parentColor)
+            return Graphics::ToQColor(control->m_color);
+    }
+    return QGuiApplication::palette().color(QPalette::Window);
 }
 
 void TControl::Loaded()

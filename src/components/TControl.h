@@ -135,6 +135,9 @@ protected:
     virtual void ChildBoundsChanged() { }
 
     void NotifyBoundsChanged();
+    // Resolves the colours again, here and on every control on this one, as
+    // the application's palette now gives them.
+    void ReapplyPalettes();
     // Chains the children's tab widgets in TabOrder.
     void ArrangeTabOrder();
 
@@ -147,6 +150,8 @@ private:
     TControl* FindOnForm(const QString& name) const;
     QList<QPointer<TControl>> FindDescribers(const ControlLookup& find) const;
     void ConnectDescribers();
+    // The colour the control's text stands on: its own face or the nearest one behind it.
+    QColor FaceColor() const;
 
     QPointer<QWidget> m_widget;
     TControl* m_parent = nullptr;

@@ -35,7 +35,6 @@ public:
     void Assign(const TFont& other);
 
     QFont ToQFont() const;
-    QColor ToQColor() const { return Graphics::ToQColor(m_color); }
 
 signals:
     void Changed();

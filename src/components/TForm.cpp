@@ -78,6 +78,8 @@ TForm::TForm(QObject* owner)
     m_scrollArea->setWidget(m_client);
     SetParentFont(false);
     SetColor(Graphics::clBtnFace);
+    // Qt tells only the application of a new palette, not the widgets whose palettes are set.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 QString TForm::Caption() const { return m_window->windowTitle(); }
@@ -152,6 +154,8 @@ bool TForm::FramedByTheCompositor() const
 
 bool TForm::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+        ReapplyPalettes();
     // Other events, a child added, come while the form's members are still being built.
     if (watched == m_window) {
         switch (event->type()) {

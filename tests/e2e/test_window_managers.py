@@ -85,7 +85,10 @@ class UnderWindowManagers(AppCase):
         self.assertRowInPlace()
 
         self.run_answers(WHOLE_RUN.answers)
-        app.click(EXIT_RECT)
+        # The button's left end: the box, centred on the screen, covers the rest
+        # of it in the moved window, and a click there would open the box's menu.
+        x, y, _, height = EXIT_RECT
+        app.click((x, y, 12, height))
         self.assertIsNotNone(app.box(), "the message box went away")
         self.close_box("Return")
         self.assertState(*finished(WHOLE_RUN))

@@ -1,0 +1,216 @@
+"""Every text readable under a dark desktop theme, and the default theme's
+picture exactly as the form describes it."""
+
+import os
+import subprocess
+import time
+import unittest
+
+from PIL import Image, ImageChops
+
+import session as e2e
+from session import (AppCase, BOX_TEXT, HERE, SCREEN_H, SCREEN_W, TITLE, WHOLE_RUN, behind_box,
+                     finished, setUpModule, wait_for)  # noqa: F401
+
+DARK = {
+    "QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark",
+    # GTK's own accessibility bridge would list the program a second time, with no window.
+    "NO_AT_BRIDGE": "1",
+}
+READABLE = 4.5
+# The form's fixed text colours, as the description sets them; a text's
+# strongest pixels come this close to it through anti-aliasing.
+FIXED = {"Перед вами": (0, 0, 255), "Уверен": (255, 0, 255), "Не уверен": (0, 0, 128),
+         "Наполовину": (255, 0, 0), "Зависит": (255, 0, 0), "Без разницы": (255, 0, 0),
+         "panel": (0, 0, 255)}
+BLEND = 8
+# A colour must cover this many pixels to count as the text's own, not a blend at its edges.
+CORE_PIXELS = 2
+# The light face's pictures: the window built directly with Qt (the start-up
+# benchmark's reference) at the start, the README's screenshot after a run.
+BARE_WINDOW = os.environ.get("HALFBOTTLE_BARE_WINDOW")
+REFERENCE_AFTER_RUN = os.path.join(HERE, "..", "..", "docs", "screenshot.png")
+
+
+def luminance(rgb):
+    def linear(channel):
+        c = channel / 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def measure(image, rect):
+    """(text colour, background, ratio) of the text in the rectangle: the
+    background is its commonest colour, the text the colour that stands out
+    most from it among those that cover a few pixels."""
+    x, y, w, h = rect
+    counts = image.crop((x, y, x + w, y + h)).getcolors(w * h)
+    _, background = max(counts)
+    core = [colour for n, colour in counts if n >= CORE_PIXELS and colour != background]
+    if not core:
+        raise AssertionError(f"no text at {rect}")
+    text = max(core, key=lambda colour: contrast(colour, background))
+    return text, background, contrast(text, background)
+
+
+def inset(rect, by):
+    x, y, w, h = rect
+    return (x + by, y + by, w - 2 * by, h - 2 * by)
+
+
+def hex_colour(rgb):
+    return "#%02x%02x%02x" % rgb
+
+
+class Themes(AppCase):
+
+    start_each_test = False
+
+    def launch(self, env):
+        saved = dict(self.s.env)
+        self.s.env.update(env)
+        try:
+            app = self.start()
+        finally:
+            self.s.env.clear()
+            self.s.env.update(saved)
+        self.s.move_pointer(0, 0)
+        return app
+
+    def screen(self, name):
+        """The whole screen once two grabs agree, saved under name."""
+        last = None
+        deadline = time.monotonic() + 5
+        while time.monotonic() < deadline:
+            pixels = self.s.pixels((0, 0, SCREEN_W, SCREEN_H))
+            if pixels == last:
+                self.s.screenshot(name)
+                return Image.frombytes("RGB", (SCREEN_W, SCREEN_H), pixels, "raw", "BGRX")
+            last = pixels
+            time.sleep(0.2)
+        self.fail("the screen kept changing")
+
+    def texts(self, box=None):
+        """{text: its rectangle on the screen} of every enabled text the window
+        (and the box) shows. Disabled controls follow the desktop's palette."""
+        app, pyatspi = self.app, self.pyatspi
+
+        def rect(node):
+            extents = node.get_extents(pyatspi.DESKTOP_COORDS)
+            return (extents.x, extents.y, extents.width, extents.height)
+
+        found = {}
+        panel = app.panel_label()
+        for label in app.find_all(app.window, "label"):
+            if label.name and app.has(label, pyatspi.STATE_ENABLED):
+                key = "panel" if label == panel else label.name
+                # The panel's bevel is no text.
+                found[key] = inset(rect(label), 3) if key == "panel" else rect(label)
+        for k in range(1, 5):
+            if app.has(app.row(k), pyatspi.STATE_ENABLED):
+                for rating, item in app.items(k):
+                    # Right of the indicator.
+                    x, y, w, h = rect(item)
+                    found[f"row {k}, {rating}"] = (x + 16, y, w - 16, h)
+        for button in app.find_all(app.window, "push button"):
+            if app.has(button, pyatspi.STATE_ENABLED):
+                found[button.name] = inset(rect(button), 4)
+        if box is not None:
+            found["box: " + BOX_TEXT] = rect(app.need(box, "label", BOX_TEXT))
+            found["box: OK"] = inset(rect(app.need(box, "push button", "OK")), 4)
+        return found
+
+    def readings(self, image, texts):
+        return {name: measure(image, rect) for name, rect in texts.items()}
+
+    def report(self, moment, readings):
+        print(f"\n{moment}:")
+        for name, (text, background, ratio) in readings.items():
+            print(f"  {name[:24]:24} {hex_colour(text)} on {hex_colour(background)}  {ratio:5.2f}:1")
+
+    def take_moments(self, theme):
+        """Readings at the start, behind the end message and after the run."""
+        self.assertStart()
+        self.screens = {"start": self.screen(f"{theme}-start")}
+        moments = {"start": self.readings(self.screens["start"], self.texts())}
+        alert, _ = self.run_answers(WHOLE_RUN.answers)
+        self.assertState(*behind_box(WHOLE_RUN))
+        self.s.move_pointer(0, 0)
+        self.screens["behind the box"] = self.screen(f"{theme}-behind-box")
+        moments["behind the box"] = self.readings(self.screens["behind the box"], self.texts(alert))
+        self.close_box("Return")
+        self.assertState(*finished(WHOLE_RUN))
+        self.s.move_pointer(0, 0)
+        self.screens["after the run"] = self.screen(f"{theme}-after-run")
+        moments["after the run"] = self.readings(self.screens["after the run"], self.texts())
+        for moment, readings in moments.items():
+            self.report(f"{theme}, {moment}", readings)
+        return moments
+
+    def test_dark_theme_every_text_readable(self):
+        self.launch(DARK)
+        moments = self.take_moments("dark")
+        face = moments["start"]["Уверен"][1]
+        self.assertLess(luminance(face), 0.1, f"the theme gave no dark face: {hex_colour(face)}")
+        for moment, readings in moments.items():
+            unreadable = {name: f"{hex_colour(text)} on {hex_colour(background)}, {ratio:.2f}:1"
+                          for name, (text, background, ratio) in readings.items() if ratio < READABLE}
+            with self.subTest(moment=moment):
+                self.assertEqual(unreadable, {})
+        # The verdict and the total were both measured.
+        self.assertIn("panel", moments["behind the box"])
+        self.assertIn("panel", moments["after the run"])
+
+    def test_default_theme_unchanged(self):
+        if BARE_WINDOW:
+            self.s.move_pointer(0, 0)
+            bare = self.bare_window_picture()
+        app = self.launch({})
+        window = self.s.geometry(app.wid)
+        moments = self.take_moments("light")
+        for moment, readings in moments.items():
+            changed = {}
+            for name, (text, _, _) in readings.items():
+                fixed = next((rgb for prefix, rgb in FIXED.items() if name.startswith(prefix)), None)
+                if fixed and max(abs(a - b) for a, b in zip(text, fixed)) > BLEND:
+                    changed[name] = f"{hex_colour(text)}, set {hex_colour(fixed)}"
+            with self.subTest(moment=moment):
+                self.assertEqual(changed, {})
+        pictures = {"after the run": (self.screens["after the run"], Image.open(REFERENCE_AFTER_RUN))}
+        if BARE_WINDOW:
+            pictures["start"] = (self.screens["start"], bare)
+        for moment, (screen, reference) in pictures.items():
+            with self.subTest(picture=moment):
+                shown = screen.crop((window[0], window[1], window[0] + window[2], window[1] + window[3]))
+                self.assertIsNone(_difference(shown, reference.convert("RGB")),
+                                  f"{moment}: the window differs from the light reference")
+        if not BARE_WINDOW:
+            self.skipTest("the benchmark's reference window is not built: start not compared")
+
+    def bare_window_picture(self):
+        process = e2e._spawn([BARE_WINDOW], env=dict(self.s.env, QT_QPA_PLATFORM="xcb"),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wid = wait_for(lambda: next((wid for wid, name in self.s.windows_of(process.pid).items()
+                                         if name == TITLE), None), 10, what="the reference window")
+            x, y, w, h = self.s.geometry(wid)
+            return self.screen("light-reference").crop((x, y, x + w, y + h))
+        finally:
+            e2e._stop(process)
+
+
+def _difference(a, b):
+    """The box around the pixels that differ, or None."""
+    if a.size != b.size:
+        return f"sizes {a.size} and {b.size}"
+    return ImageChops.difference(a, b).getbbox()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

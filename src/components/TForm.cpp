@@ -42,28 +42,12 @@ private:
     }
 };
 
-namespace {
-
-// Assistive technology sees a form's window as a frame named by its title,
-// as it sees other programs' main windows; Qt gives a plain top-level widget
-// no such role.
-QAccessibleInterface* FrameFactory(const QString&, QObject* object)
-{
-    if (auto* window = dynamic_cast<FormWindow*>(object))
-        return new QAccessibleWidget(window, QAccessible::Window);
-    return nullptr;
-}
-
-} // namespace
-
 TForm::TForm(QObject* owner)
     : TControl(new FormWindow, owner)
     , m_window(static_cast<FormWindow*>(Widget()))
     , m_scrollArea(new QScrollArea(m_window))
     , m_client(new QWidget)
 {
-    static const bool frameFactoryInstalled = (QAccessible::installFactory(FrameFactory), true);
-    Q_UNUSED(frameFactoryInstalled);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
@@ -90,6 +74,13 @@ void TForm::SetBounds(int left, int top, int width, int height)
     const QSize frame = m_window->frameGeometry().size() - m_window->size();
     m_fittedClient = QSize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
     m_window->resize(m_fittedClient);
+}
+
+QAccessibleInterface* TForm::AccessibleWindow(const QString&, QObject* object)
+{
+    if (auto* window = dynamic_cast<FormWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
 }
 
 QRect TForm::BoundsRect() const { return m_window->frameGeometry(); }

@@ -3,6 +3,7 @@
 #include "TControl.h"
 
 class FormWindow;
+class QAccessibleInterface;
 class QScrollArea;
 
 // A top-level window. Its controls sit at fixed places in a client area
@@ -47,6 +48,11 @@ public:
     // Where a window of the given outer rectangle goes so that as much of it
     // as fits lies inside the available area, its top-left corner first.
     static QPoint PlaceInside(const QRect& outer, const QRect& available);
+
+    // Assistive technology sees a form's window as a frame named by its
+    // title, as it sees other programs' main windows; Qt gives a plain
+    // top-level widget no such role. An accessibility factory.
+    static QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object);
     void Close();
 
     // Reads a form description into this form: its properties, its controls

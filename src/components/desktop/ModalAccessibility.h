@@ -5,7 +5,6 @@
 // directly. Once this is installed, a blocked window takes no action either
 // from assistive technology (press, toggle, focus, a new value or text) until
 // the box has closed; reading it is unaffected. Install it once the
-// application object exists and again before a window is shown: it wraps the
-// interfaces that Qt and the factories installed before it provide, and each
-// call puts it ahead of those installed since.
+// application object exists, after every other factory: it wraps the
+// interfaces that Qt and the factories installed before it provide.
 void BlockAssistiveInputBehindModalBoxes();

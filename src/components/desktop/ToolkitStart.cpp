@@ -95,12 +95,15 @@ void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 } // namespace
 
-std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
+void HoldStartMessages(const char* program)
 {
-    g_program = QByteArray(argv[0]);
+    g_program = QByteArray(program);
     g_program = g_program.mid(g_program.lastIndexOf('/') + 1);
     g_previous = qInstallMessageHandler(HoldMessage);
-    auto application = std::make_unique<QApplication>(argc, argv);
+}
+
+void PassOnStartMessages()
+{
     qInstallMessageHandler(g_previous);
     const QList<HeldMessage> held = std::exchange(g_held, {});
     for (const HeldMessage& message : held) {
@@ -109,5 +112,4 @@ std::unique_ptr<QApplication> StartToolkit(int& argc, char** argv)
         if (g_previous)
             g_previous(message.type, context, message.text);
     }
-    return application;
 }

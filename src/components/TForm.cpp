@@ -1,7 +1,6 @@
 #include "TForm.h"
 
 #include "FormLoader.h"
-#include "TPanel.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -13,6 +12,13 @@
 
 // The top-level widget of a form.
 class FormWindow : public QWidget {
+public:
+    explicit FormWindow(const TForm* form)
+        : m_form(form)
+    {
+    }
+    const TForm* Form() const { return m_form; }
+
 protected:
     // While a button or an item has the focus, its window's accelerator
     // letters work without Alt too.
@@ -40,10 +46,12 @@ private:
         }
         return false;
     }
+
+    const TForm* m_form;
 };
 
 TForm::TForm(QObject* owner)
-    : TControl(new FormWindow, owner)
+    : TControl(new FormWindow(this), owner)
     , m_window(static_cast<FormWindow*>(Widget()))
     , m_scrollArea(new QScrollArea(m_window))
     , m_client(new QWidget)
@@ -145,18 +153,43 @@ void TForm::UpdateClientExtent()
 void TForm::Loaded()
 {
     TControl::Loaded();
-    for (const TControl* control : Controls()) {
-        if (qobject_cast<const TPanel*>(control))
-            connect(control, &TControl::TextChanged, this, &TForm::UpdateDescription, Qt::UniqueConnection);
-    }
+    SetStatusControls(m_statusControls);
     UpdateClientExtent();
+}
+
+const TForm* TForm::OfWindow(const QWidget* window)
+{
+    const auto* formWindow = dynamic_cast<const FormWindow*>(window);
+    return formWindow ? formWindow->Form() : nullptr;
+}
+
+QList<TControl*> TForm::StatusSources() const
+{
+    QList<TControl*> found;
+    for (const QString& name : m_statusControls) {
+        if (auto* control = findChild<TControl*>(name, Qt::FindDirectChildrenOnly))
+            found.append(control);
+    }
+    return found;
+}
+
+void TForm::SetStatusControls(const QStringList& names)
+{
+    for (const TControl* control : StatusSources())
+        disconnect(control, &TControl::TextChanged, this, &TForm::UpdateDescription);
+    m_statusControls = names;
+    if (IsLoading())
+        return; // connected once every control is there
+    for (const TControl* control : StatusSources())
+        connect(control, &TControl::TextChanged, this, &TForm::UpdateDescription, Qt::UniqueConnection);
+    UpdateDescription();
 }
 
 QStringList TForm::StatusTexts() const
 {
     QStringList texts;
-    for (const TControl* control : Controls()) {
-        if (qobject_cast<const TPanel*>(control) && !control->Text().isEmpty())
+    for (const TControl* control : StatusSources()) {
+        if (!control->Text().isEmpty())
             texts.append(control->Text());
     }
     return texts;
@@ -170,6 +203,11 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
         return LoadProblem{"PixelsPerInch", QStringLiteral("PixelsPerInch must be positive")};
     if (m_textHeight <= 0)
         return LoadProblem{"TextHeight", QStringLiteral("TextHeight must be positive")};
+    const QList<TControl*> sources = StatusSources();
+    for (const QString& name : m_statusControls) {
+        if (std::none_of(sources.cbegin(), sources.cend(), [&](const TControl* c) { return c->objectName() == name; }))
+            return LoadProblem{"StatusControls", QStringLiteral("StatusControls names no control '%1'").arg(name)};
+    }
     return TControl::CheckLoaded();
 }
 
@@ -191,8 +229,6 @@ void TForm::Show()
     }
     m_window->show();
 }
-
-void TForm::Close() { m_window->close(); }
 
 void TForm::LoadDescription(const QString& resourcePath, const QString& displayName)
 {

@@ -17,6 +17,7 @@ class TForm : public TControl {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+    Q_PROPERTY(QStringList StatusControls READ StatusControls WRITE SetStatusControls)
 
 public:
     explicit TForm(QObject* owner = nullptr);
@@ -37,9 +38,15 @@ public:
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 
-    // The texts its panels show now, the window's status, in the order of
-    // the controls; empty ones are left out.
+    // The names of the controls whose texts are the window's status (what
+    // the run has come to), which assistive technology hears with the window
+    // and with a box standing over it.
+    QStringList StatusControls() const { return m_statusControls; }
+    void SetStatusControls(const QStringList& names);
+    // The texts they show now, in that order; empty ones are left out.
     QStringList StatusTexts() const;
+    // The form whose window this is, if any.
+    static const TForm* OfWindow(const QWidget* window);
 
     // Shows the window with the focus on its first tab stop, moved onto the
     // screen if its place would leave part of it off.
@@ -53,7 +60,6 @@ public:
     // title, as it sees other programs' main windows; Qt gives a plain
     // top-level widget no such role. An accessibility factory.
     static QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object);
-    void Close();
 
     // Reads a form description into this form: its properties, its controls
     // and their event bindings. Throws form::LoadError if it does not load.
@@ -69,6 +75,7 @@ protected:
 private:
     void UpdateClientExtent();
     void FitOuterSizeOnce();
+    QList<TControl*> StatusSources() const;
 
     FormWindow* m_window;
     QScrollArea* m_scrollArea;
@@ -78,4 +85,5 @@ private:
     bool m_outerSettled = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
+    QStringList m_statusControls;
 };

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
-#include <malloc.h>
 #include <string>
 #include <thread>
 
@@ -75,8 +74,6 @@ void StartAhead()
         if (x11)
             LoadTheX11Library();
         FcInit();
-        // Gives back what the configuration parser freed on this thread.
-        ::malloc_trim(0);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <string>
 #include <thread>
 
@@ -70,6 +71,9 @@ void StartAhead()
 {
     PutLast("DESKTOP_STARTUP_ID");
     const bool x11 = StartsOnX11();
+    // One heap for both threads: in a second arena what the configuration
+    // parser frees would stay apart from what the toolkit allocates next.
+    ::mallopt(M_ARENA_MAX, 1);
     g_ahead = std::jthread([x11] {
         if (x11)
             LoadTheX11Library();

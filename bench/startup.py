@@ -4,7 +4,9 @@
 For each run: the time from exec to the first complete paint of the window,
 seen from outside (the window's picture equals the one it settles on), and
 the peak RSS at that moment. Optionally the instructions executed from exec
-to the close that follows the paint, counted by callgrind.
+to the close that follows the paint, counted by callgrind. Measured on two
+profiles in turn: the lab's bare server, and a desktop's (an icon theme that
+has the close glyph, the accessibility bus running, a desktop's fonts).
 """
 
 import argparse
@@ -340,11 +342,20 @@ def callgrind_count(screen, binary, env, expected, out_file, log):
     raise BenchError(f"no instruction count in {out_file}")
 
 
-def main():
+# What the program must come to against the reference, on every profile.
+TARGETS = {"time_median": 0.90, "time_p90": 0.90, "rss_median": 1.00, "rss_p90": 1.00, "instructions": 0.85}
+
+
+def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", help="the program's binary")
     parser.add_argument("reference", help="the reference binary")
     parser.add_argument("--floor", help="a floor program measured alongside (one label: what any Qt window costs)")
+    parser.add_argument("--variant", action="append", default=[], metavar="NAME=BINARY",
+                        help="another build of the program measured alongside, e.g. one without a workaround")
+    parser.add_argument("--profile", action="append", choices=list(PROFILES),
+                        help="measure only these profiles (default: all, in turn)")
+    parser.add_argument("--desktop-fonts", help="a folder of the fonts a desktop installs, for the desktop profile")
     parser.add_argument("--json", default=os.path.join(ROOT, "build", "bench", "startup.json"),
                         help="where to write the figures (default: %(default)s)")
     parser.add_argument("--runs", type=int, default=30, help="measured runs of each (default: %(default)s)")
@@ -354,167 +365,311 @@ def main():
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
+    return args
 
+
+def programs_of(args):
     programs = {"program": os.path.abspath(args.program), "reference": os.path.abspath(args.reference)}
     if args.floor:
         programs["floor"] = os.path.abspath(args.floor)
+    for variant in args.variant:
+        name, _, binary = variant.partition("=")
+        if not name or not binary or name in programs:
+            raise BenchError(f"--variant {variant}: give NAME=BINARY with a new name")
+        programs[name] = os.path.abspath(binary)
     for path in programs.values():
         if not os.access(path, os.X_OK):
             raise BenchError(f"not an executable: {path}")
-    out_dir = os.path.dirname(os.path.abspath(args.json))
-    os.makedirs(out_dir, exist_ok=True)
+    return programs
 
-    # A SIGTERM ends the run through the same clean-up as an error.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    private = tempfile.mkdtemp(prefix="halfbottle-bench-")
-    runtime = os.path.join(private, "runtime")
-    os.mkdir(runtime, 0o700)
-    load_before = os.getloadavg()
-    server, display_name = start_xvfb()
-    bus = None
-    logs = {}
-    try:
-        bus, bus_address = start_bus(runtime)
-        # The same small environment for both: nothing of the caller's Qt settings.
-        env = {"DISPLAY": display_name, "PATH": "/usr/bin:/bin", "HOME": private,
-               "XDG_RUNTIME_DIR": runtime, "LANG": "C.UTF-8", "DBUS_SESSION_BUS_ADDRESS": bus_address}
-        screen = Screen(display_name)
-        logs = {key: open(os.path.join(out_dir, f"{key}.log"), "w+") for key in programs}
 
-        def launch(key, expected=None):
-            run = Launch(screen, [programs[key]], env, logs[key])
-            try:
-                if expected is None:
-                    result = run.settle(time.monotonic() + PAINT_TIMEOUT)
-                    run.finish()
-                    return result
-                elapsed = run.wait_picture(expected, time.monotonic() + PAINT_TIMEOUT)
-                rss = peak_rss_kib(run.process.pid)
-                cpu = cpu_ms(run.process.pid)
+class Profile:
+    """The session the programs start in: a server, a session bus, and what the desktop adds."""
+
+    name = ""
+    description = ""
+
+    def __init__(self, folder, args):
+        self.folder = folder
+        self.args = args
+        self.processes = []
+
+    def start(self):
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        self.home = os.path.join(self.folder, "home")
+        os.mkdir(self.home)
+        server, self.display = start_xvfb()
+        self.processes.append(server)
+        bus, address = start_bus(self.runtime)
+        if bus:
+            self.processes.append(bus)
+        # The same small environment for every program: nothing of the caller's Qt settings.
+        self.env = {"DISPLAY": self.display, "PATH": "/usr/bin:/bin", "HOME": self.home,
+                    "XDG_RUNTIME_DIR": self.runtime, "LANG": "C.UTF-8", "DBUS_SESSION_BUS_ADDRESS": address}
+
+    def stop(self):
+        for process in reversed(self.processes):
+            stop(process)
+        self.processes.clear()
+
+
+class LabProfile(Profile):
+    name = "lab"
+    description = "bare Xvfb, a session bus, no icon theme selected, the machine's fonts"
+
+
+class DesktopProfile(Profile):
+    name = "desktop"
+    description = ("Xvfb with a desktop's settings: the Adwaita icon theme selected (QT_QPA_PLATFORMTHEME=gnome), "
+                   "the accessibility bus and registry running with no screen reader, a desktop's fonts")
+
+    def start(self):
+        super().start()
+        for path in (ADWAITA_CLOSE, AT_SPI_LAUNCHER, AT_SPI_REGISTRY):
+            if not os.path.exists(path):
+                raise BenchError(f"the desktop profile needs {path} (bench/run installs it)")
+        # Qt's own theme for this desktop, whose icon theme is Adwaita. XDG_CURRENT_DESKTOP stays unset:
+        # with it Qt would take the GTK theme plugin, where installed, which costs both programs alike.
+        self.env["QT_QPA_PLATFORMTHEME"] = "gnome"
+        if self.args.desktop_fonts:
+            # Fontconfig reads the user's fonts from here: the desktop's fonts for this profile only.
+            data = os.path.join(self.folder, "share")
+            os.makedirs(data)
+            os.symlink(os.path.abspath(self.args.desktop_fonts), os.path.join(data, "fonts"))
+            self.env["XDG_DATA_HOME"] = data
+            subprocess.run(["fc-cache"], env=self.env, check=True, stdout=subprocess.DEVNULL)
+        log = open(os.path.join(self.folder, "atspi.log"), "w")
+        self.processes.append(subprocess.Popen([AT_SPI_LAUNCHER, "--launch-immediately"], env=self.env,
+                                               stdin=subprocess.DEVNULL, stdout=log, stderr=log))
+        deadline = time.monotonic() + 10
+        while subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                              "org.a11y.Bus.GetAddress"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if time.monotonic() > deadline:
+                raise BenchError("the accessibility bus did not start")
+            time.sleep(0.05)
+        self.processes.append(subprocess.Popen([AT_SPI_REGISTRY], env=self.env, stdin=subprocess.DEVNULL,
+                                               stdout=log, stderr=log))
+        log.close()
+
+
+ADWAITA_CLOSE = "/usr/share/icons/Adwaita/24x24/legacy/window-close.png"
+AT_SPI_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+AT_SPI_REGISTRY = "/usr/libexec/at-spi2-registryd"
+PROFILES = {profile.name: profile for profile in (LabProfile, DesktopProfile)}
+
+
+class Bench:
+    """The programs measured in one profile's session."""
+
+    def __init__(self, profile, programs, out_dir, args):
+        self.profile, self.programs, self.args = profile, programs, args
+        self.out_dir = out_dir
+        self.screen = Screen(profile.display)
+        self.logs = {key: open(os.path.join(out_dir, f"{profile.name}.{key}.log"), "w+") for key in programs}
+        self.settled = {}
+
+    def close(self):
+        for log in self.logs.values():
+            log.close()
+
+    def launch(self, key, expected=None):
+        """A run until the window settles, or, given its settled picture, until it shows it: (ms, RSS, CPU)."""
+        run = Launch(self.screen, [self.programs[key]], self.profile.env, self.logs[key])
+        try:
+            if expected is None:
+                result = run.settle(time.monotonic() + PAINT_TIMEOUT)
                 run.finish()
-                return elapsed, rss, cpu
-            except BenchError as problem:
-                raise BenchError(f"{programs[key]}: {problem}") from None
-            finally:
-                stop(run.process)  # nothing to do once it has ended
+                return result
+            elapsed = run.wait_picture(expected, time.monotonic() + PAINT_TIMEOUT)
+            rss = peak_rss_kib(run.process.pid)
+            cpu = cpu_ms(run.process.pid)
+            run.finish()
+            return elapsed, rss, cpu
+        except BenchError as problem:
+            raise BenchError(f"{self.profile.name}: {self.programs[key]}: {problem}") from None
+        finally:
+            stop(run.process)  # nothing to do once it has ended
 
-        settled = {}
-        for key in programs:
-            settled[key] = launch(key)
-            write_png(os.path.join(out_dir, f"{key}.png"), settled[key].width, settled[key].height,
-                      settled[key].pixels)
-        mine, theirs = settled["program"], settled["reference"]
-        identical = (mine.width, mine.height, mine.pixels) == (theirs.width, theirs.height, theirs.pixels)
-        if not identical:
-            # Figures of two different pictures compare nothing.
-            raise BenchError("FAILED: the program's settled picture differs from the reference's "
-                             f"(see program.png and reference.png in {out_dir})")
+    def settle_pictures(self):
+        """Every program's final picture; the program's builds must show the reference's, pixel for pixel."""
+        for key in self.programs:
+            self.settled[key] = picture = self.launch(key)
+            write_png(os.path.join(self.out_dir, f"{self.profile.name}.{key}.png"), picture.width, picture.height,
+                      picture.pixels)
+        theirs = self.settled["reference"]
+        for key, mine in self.settled.items():
+            if key in ("reference", "floor"):
+                continue
+            if (mine.width, mine.height, mine.pixels) != (theirs.width, theirs.height, theirs.pixels):
+                # Figures of two different pictures compare nothing.
+                raise BenchError(f"FAILED on the {self.profile.name} profile: {key}'s settled picture differs from "
+                                 f"the reference's (see {self.profile.name}.{key}.png and "
+                                 f"{self.profile.name}.reference.png in {self.out_dir})")
 
-        for _ in range(args.warmups):
-            for key in programs:
-                launch(key, settled[key])
-
-        times = {key: [] for key in programs}
-        rss = {key: [] for key in programs}
-        cpu = {key: [] for key in programs}
-        keys = list(programs)
-        for i in range(args.runs):
+    def time_runs(self):
+        for _ in range(self.args.warmups):
+            for key in self.programs:
+                self.launch(key, self.settled[key])
+        samples = {what: {key: [] for key in self.programs} for what in ("time_ms", "peak_rss_mib", "cpu_ms")}
+        keys = list(self.programs)
+        for i in range(self.args.runs):
             # Rotate which one goes first, so that none always follows the same one.
             shift = i % len(keys)
             for key in keys[shift:] + keys[:shift]:
-                elapsed, peak, used = launch(key, settled[key])
-                times[key].append(elapsed / 1e6)
-                rss[key].append(peak / 1024)
-                cpu[key].append(used)
+                elapsed, peak, used = self.launch(key, self.settled[key])
+                samples["time_ms"][key].append(elapsed / 1e6)
+                samples["peak_rss_mib"][key].append(peak / 1024)
+                samples["cpu_ms"][key].append(used)
+        return samples
 
-        instructions = None
-        if args.callgrind_runs > 0 and shutil.which("valgrind"):
-            instructions = {key: [] for key in programs}
-            for i in range(args.callgrind_runs):
-                for key in programs:
-                    out_file = os.path.join(out_dir, f"callgrind.{key}.{i}.out")
-                    try:
-                        count = callgrind_count(screen, programs[key], env, settled[key], out_file, logs[key])
-                    except BenchError as problem:
-                        raise BenchError(f"{programs[key]} under callgrind: {problem}") from None
-                    instructions[key].append(count)
+    def count_instructions(self):
+        if self.args.callgrind_runs <= 0 or not shutil.which("valgrind"):
+            return None
+        counts = {key: [] for key in self.programs}
+        for i in range(self.args.callgrind_runs):
+            for key in self.programs:
+                out_file = os.path.join(self.out_dir, f"callgrind.{self.profile.name}.{key}.{i}.out")
+                try:
+                    counts[key].append(callgrind_count(self.screen, self.programs[key], self.profile.env,
+                                                       self.settled[key], out_file, self.logs[key]))
+                except BenchError as problem:
+                    raise BenchError(f"{self.programs[key]} under callgrind: {problem}") from None
+        return counts
 
-        complaints = {}
-        for key, log in logs.items():
+    def complaints(self):
+        found = {}
+        for key, log in self.logs.items():
             log.flush()
             log.seek(0)
-            text = log.read()
             # Valgrind's own lines start with ==PID==.
-            lines = [line for line in text.splitlines() if not line.startswith("==")]
+            lines = [line for line in log.read().splitlines() if not line.startswith("==")]
             if lines:
-                complaints[key] = lines[:5]
-    finally:
-        for log in logs.values():
-            log.close()
-        if bus is not None:
-            stop(bus)
-        stop(server)
-        shutil.rmtree(private, ignore_errors=True)
+                found[key] = lines[:5]
+        return found
 
+
+def measure(profile_class, programs, private, out_dir, args):
+    """One profile's figures: its session started, every program measured in it, the session stopped."""
+    folder = os.path.join(private, profile_class.name)
+    os.mkdir(folder)
+    profile = profile_class(folder, args)
+    load_before = os.getloadavg()
+    bench = None
+    try:
+        profile.start()
+        bench = Bench(profile, programs, out_dir, args)
+        bench.settle_pictures()
+        samples = bench.time_runs()
+        instructions = bench.count_instructions()
+        complaints = bench.complaints()
+    finally:
+        if bench:
+            bench.close()
+        profile.stop()
     result = {
-        "machine": {"cores": os.cpu_count(), "usable_cores": len(os.sched_getaffinity(0)),
-                    "load_average_before": load_before, "load_average_after": os.getloadavg()},
+        "description": profile.description,
+        "load_average_before": load_before,
+        "load_average_after": os.getloadavg(),
+        "detection": "damage events" if bench.screen.has_damage else f"polling every {POLL_INTERVAL * 1000:g} ms",
+        "pictures_identical": True,
+        "samples": samples,
+    }
+    for what, values in samples.items():
+        result[what] = {key: summary(v) for key, v in values.items()}
+    if instructions:
+        result["instructions"] = {key: {"median": statistics.median(v), "runs": v} for key, v in instructions.items()}
+    if complaints:
+        result["output"] = complaints
+    result["ratio"] = {key: ratios(result, key) for key in programs if key != "reference"}
+    return result
+
+
+def ratios(result, key):
+    """A program's figures over the reference's."""
+    t, m, c = result["time_ms"], result["peak_rss_mib"], result["cpu_ms"]
+    ratio = {
+        "time_median": t[key]["median"] / t["reference"]["median"],
+        "time_p90": t[key]["p90"] / t["reference"]["p90"],
+        "rss_median": m[key]["median"] / m["reference"]["median"],
+        "rss_p90": m[key]["p90"] / m["reference"]["p90"],
+        "cpu_median": c[key]["median"] / c["reference"]["median"],
+    }
+    if "instructions" in result:
+        i = result["instructions"]
+        ratio["instructions"] = i[key]["median"] / i["reference"]["median"]
+    return ratio
+
+
+def print_profile(name, result, args):
+    t, m, c = result["time_ms"], result["peak_rss_mib"], result["cpu_ms"]
+    ratio = result["ratio"]["program"]
+    print(f"profile {name}: {result['description']}")
+    print(f"{args.runs} runs each after {args.warmups} warm-ups, {result['detection']}; load average "
+          f"{result['load_average_before'][0]:.1f} before, {result['load_average_after'][0]:.1f} after")
+    rows = [
+        ("time to paint, median (ms)", t, "median", "time_median"),
+        ("time to paint, p90 (ms)", t, "p90", "time_p90"),
+        ("peak RSS, median (MiB)", m, "median", "rss_median"),
+        ("peak RSS, p90 (MiB)", m, "p90", "rss_p90"),
+        ("CPU time to paint, median (ms)", c, "median", "cpu_median"),
+    ]
+    if "instructions" in result:
+        millions = {key: {"median": v["median"] / 1e6} for key, v in result["instructions"].items()}
+        rows.append(("instructions (millions)", millions, "median", "instructions"))
+    print(f"{'':32} {'program':>10} {'reference':>10} {'ratio':>7} {'target':>8}")
+    for label, figures, column, key in rows:
+        target = TARGETS.get(key)
+        verdict = "" if target is None else f"<= {target:.2f} " + ("ok" if ratio[key] <= target else "MISSED")
+        print(f"{label:32} {figures['program'][column]:10.1f} {figures['reference'][column]:10.1f} "
+              f"{ratio[key]:7.3f}  {verdict}")
+    if "floor" in t:
+        f = "instructions" in result and result["instructions"]["floor"]["median"] / 1e6
+        print(f"floor, one bold-italic label: {t['floor']['median']:.1f} ms median, {t['floor']['p90']:.1f} ms p90, "
+              f"{m['floor']['median']:.1f} MiB" + (f", {f:.1f} M instructions" if f else ""))
+    variants = [key for key in t if key not in ("program", "reference", "floor")]
+    if variants:
+        print(f"{'variant, ratio to the reference':32} {'paint':>7} {'p90':>7} {'RSS':>7} {'CPU':>7} {'instr':>7}")
+        for key in ["program"] + variants:
+            r = result["ratio"][key]
+            print(f"{key:32} {r['time_median']:7.3f} {r['time_p90']:7.3f} {r['rss_median']:7.3f} "
+                  f"{r['cpu_median']:7.3f} {r.get('instructions', float('nan')):7.3f}")
+    for key, lines in result.get("output", {}).items():
+        print(f"note: {key} printed: {lines[0]}")
+    print()
+
+
+def main():
+    args = parse_args()
+    programs = programs_of(args)
+    out_dir = os.path.dirname(os.path.abspath(args.json))
+    os.makedirs(out_dir, exist_ok=True)
+    # A SIGTERM ends the run through the same clean-up as an error.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    private = tempfile.mkdtemp(prefix="halfbottle-bench-")
+    profiles = {}
+    try:
+        for name in args.profile or list(PROFILES):
+            profiles[name] = measure(PROFILES[name], programs, private, out_dir, args)
+    finally:
+        shutil.rmtree(private, ignore_errors=True)
+    result = {
+        "machine": {"cores": os.cpu_count(), "usable_cores": len(os.sched_getaffinity(0))},
         "display": "Xvfb 1280x1024x24",
         "runs": args.runs,
         "warmups": args.warmups,
-        "session_bus": "private" if bus else "none",
-        "detection": "damage events" if screen.has_damage else f"polling every {POLL_INTERVAL * 1000:g} ms",
-        "pictures_identical": identical,
         "binaries": programs,
-        "time_ms": {key: summary(values) for key, values in times.items()},
-        "peak_rss_mib": {key: summary(values) for key, values in rss.items()},
-        "cpu_ms": {key: summary(values) for key, values in cpu.items()},
-        "samples": {"time_ms": times, "peak_rss_mib": rss, "cpu_ms": cpu},
+        "targets": TARGETS,
+        "profiles": profiles,
     }
-    ratio = {
-        "time_median": result["time_ms"]["program"]["median"] / result["time_ms"]["reference"]["median"],
-        "time_p90": result["time_ms"]["program"]["p90"] / result["time_ms"]["reference"]["p90"],
-        "rss_median": result["peak_rss_mib"]["program"]["median"] / result["peak_rss_mib"]["reference"]["median"],
-        "rss_p90": result["peak_rss_mib"]["program"]["p90"] / result["peak_rss_mib"]["reference"]["p90"],
-        "cpu_median": result["cpu_ms"]["program"]["median"] / result["cpu_ms"]["reference"]["median"],
-    }
-    if instructions:
-        result["instructions"] = {key: {"median": statistics.median(v), "runs": v} for key, v in instructions.items()}
-        ratio["instructions"] = (result["instructions"]["program"]["median"]
-                                 / result["instructions"]["reference"]["median"])
-    result["ratio"] = ratio
-    if complaints:
-        result["output"] = complaints
     with open(args.json, "w") as out:
         json.dump(result, out, indent=2)
         out.write("\n")
-
-    t, m, c = result["time_ms"], result["peak_rss_mib"], result["cpu_ms"]
-    rows = [
-        ("time to paint, median (ms)", t["program"]["median"], t["reference"]["median"], ratio["time_median"]),
-        ("time to paint, p90 (ms)", t["program"]["p90"], t["reference"]["p90"], ratio["time_p90"]),
-        ("peak RSS, median (MiB)", m["program"]["median"], m["reference"]["median"], ratio["rss_median"]),
-        ("peak RSS, p90 (MiB)", m["program"]["p90"], m["reference"]["p90"], ratio["rss_p90"]),
-        ("CPU time to paint, median (ms)", c["program"]["median"], c["reference"]["median"], ratio["cpu_median"]),
-    ]
     machine = result["machine"]
-    print(f"{args.runs} runs each after {args.warmups} warm-ups, {result['detection']}; "
-          f"{machine['cores']} cores ({machine['usable_cores']} usable), "
-          f"load average {machine['load_average_before'][0]:.1f} before, {machine['load_average_after'][0]:.1f} after")
-    print(f"{'':30} {'program':>10} {'reference':>10} {'ratio':>7}")
-    for name, a, b, r in rows:
-        print(f"{name:30} {a:10.1f} {b:10.1f} {r:7.2f}")
-    if instructions:
-        i = result["instructions"]
-        print(f"{'instructions (millions)':30} {i['program']['median'] / 1e6:10.1f} "
-              f"{i['reference']['median'] / 1e6:10.1f} {ratio['instructions']:7.2f}")
-    if "floor" in programs:
-        f = "instructions" in result and result["instructions"]["floor"]["median"] / 1e6
-        print(f"floor, one bold-italic label: {t['floor']['median']:.1f} ms median, {t['floor']['p90']:.1f} ms p90, "
-              f"{m['floor']['median']:.1f} MiB"
-              + (f", {f:.1f} M instructions" if f else ""))
-    for key, lines in complaints.items():
-        print(f"note: {key} printed: {lines[0]}")
+    print(f"{machine['cores']} cores ({machine['usable_cores']} usable)\n")
+    for name, figures in profiles.items():
+        print_profile(name, figures, args)
     print(f"figures written to {args.json}")
     return 0
 

@@ -22,6 +22,7 @@ namespace {
 const char* const Description = R"(object Form: TSpeakingForm
   Caption = 'Опрос'
   DescribedBy = ('Question')
+  StatusControls = ('Status')
   object Question: TLabel
     Caption = 'Как дела?'
   end
@@ -118,18 +119,28 @@ private slots:
         QCOMPARE(DescriptionOf(item("Row", 4)), QString("1 — Плохо, 5 — Отлично"));
     }
 
-    void unknownDescriberIsReported()
+    void unknownControlIsReported_data()
     {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("describer") << "object Form: TSpeakingForm\n  object Row: TRadioGroup\n"
+                                      "    DescribedBy = ('Nobody')\n  end\nend\n"
+                                   << "test.form:3:5: TRadioGroup 'Row': DescribedBy names no control 'Nobody'";
+        QTest::newRow("status") << "object Form: TSpeakingForm\n  StatusControls = ('Nobody')\n"
+                                   "  object Row: TRadioGroup\n  end\nend\n"
+                                << "test.form:2:3: TSpeakingForm 'Form': StatusControls names no control 'Nobody'";
+    }
+
+    void unknownControlIsReported()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
         TSpeakingForm broken;
         try {
-            form::LoadFormText(broken,
-                "object Form: TSpeakingForm\n  object Row: TRadioGroup\n    DescribedBy = ('Nobody')\n"
-                "  end\nend\n",
-                "test.form");
+            form::LoadFormText(broken, text.toUtf8(), "test.form");
             QFAIL("the description loaded");
         } catch (const form::LoadError& failure) {
-            QCOMPARE(QString::fromStdString(failure.what()),
-                QString("test.form:3:5: TRadioGroup 'Row': DescribedBy names no control 'Nobody'"));
+            QCOMPARE(QString::fromStdString(failure.what()), error);
         }
     }
 

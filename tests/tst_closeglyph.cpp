@@ -1,6 +1,6 @@
 #include "TestMain.h"
 
-#include "IconThemeCache.h"
+#include "desktop/IconThemeCache.h"
 #include "TBitBtn.h"
 
 #include <QApplication>

@@ -57,16 +57,16 @@ private:
 
 void ShowMessage(const QString& text)
 {
-    const TForm* form = Application ? Application->MainForm() : nullptr;
-    QWidget* owner = form ? form->Widget() : QApplication::activeWindow();
+    const TForm* mainForm = Application ? Application->MainForm() : nullptr;
+    QWidget* owner = mainForm ? mainForm->Widget() : QApplication::activeWindow();
     ScreenCentredMessageBox box(owner);
     box.setWindowTitle(Application ? Application->Title() : QCoreApplication::applicationName());
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.FitTitle();
     // Assistive technology names the box by its title and reads its text;
-    // what the window behind shows now is said with it.
-    if (form)
+    // the status of the window it stands over is said with it.
+    if (const TForm* form = TForm::OfWindow(owner))
         box.setAccessibleDescription(form->StatusTexts().join(QLatin1Char(' ')));
     box.setIcon(QMessageBox::NoIcon);
     QPushButton* ok = box.addButton(QMessageBox::Ok);

@@ -6,13 +6,12 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 
 class QApplication;
 class TForm;
 
-// The application object: the toolkit's start, its title and icon, the
-// program's forms and its message loop. It hands Qt no command-line
+// The application object: the program's title and icon, its forms and its
+// message loop. It hands Qt no command-line
 // arguments, so none of Qt's own options can change the program.
 class TApplication : public QObject {
     Q_OBJECT
@@ -50,14 +49,10 @@ public:
     int Run();
 
 private:
-    void StartAhead();
-    void JoinStartAhead();
     void AddForm(TForm* form);
     void StartFailed(const std::exception& error);
 
     std::string m_programPath;
-    // Font configuration and the X library, read while the toolkit starts.
-    std::jthread m_ahead;
     int m_argc = 1;
     char* m_argv[2] = {nullptr, nullptr};
     std::unique_ptr<QApplication> m_qt;

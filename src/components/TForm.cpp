@@ -1,7 +1,6 @@
 #include "TForm.h"
 
 #include "FormLoader.h"
-#include "TPanel.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
@@ -14,6 +13,13 @@
 
 // The top-level widget of a form.
 class FormWindow : public QWidget {
+public:
+    explicit FormWindow(const TForm* form)
+        : m_form(form)
+    {
+    }
+    const TForm* Form() const { return m_form; }
+
 protected:
     // While a button or an item has the focus, its window's accelerator
     // letters work without Alt too.
@@ -41,6 +47,8 @@ private:
         }
         return false;
     }
+
+    const TForm* m_form;
 };
 
 namespace {
@@ -48,26 +56,14 @@ namespace {
 // What Qt's own frame on Wayland takes: 3 px at the sides and the bottom, a 30 px title bar.
 constexpr QSize QtWaylandFrame(6, 33);
 
-// Assistive technology sees a form's window as a frame named by its title,
-// as it sees other programs' main windows; Qt gives a plain top-level widget
-// no such role.
-QAccessibleInterface* FrameFactory(const QString&, QObject* object)
-{
-    if (auto* window = dynamic_cast<FormWindow*>(object))
-        return new QAccessibleWidget(window, QAccessible::Window);
-    return nullptr;
-}
-
 } // namespace
 
 TForm::TForm(QObject* owner)
-    : TControl(new FormWindow, owner)
+    : TControl(new FormWindow(this), owner)
     , m_window(static_cast<FormWindow*>(Widget()))
     , m_scrollArea(new QScrollArea(m_window))
     , m_client(new QWidget)
 {
-    static const bool frameFactoryInstalled = (QAccessible::installFactory(FrameFactory), true);
-    Q_UNUSED(frameFactoryInstalled);
     auto* layout = new QVBoxLayout(m_window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scrollArea);
@@ -96,6 +92,13 @@ void TForm::SetBounds(int left, int top, int width, int height)
     const QSize frame = m_window->frameGeometry().size() - m_window->size();
     m_fittedClient = QSize(std::max(1, width - frame.width()), std::max(1, height - frame.height()));
     m_window->resize(m_fittedClient);
+}
+
+QAccessibleInterface* TForm::AccessibleWindow(const QString&, QObject* object)
+{
+    if (auto* window = dynamic_cast<FormWindow*>(object))
+        return new QAccessibleWidget(window, QAccessible::Window);
+    return nullptr;
 }
 
 QRect TForm::BoundsRect() const { return m_window->frameGeometry(); }
@@ -187,18 +190,43 @@ void TForm::UpdateClientExtent()
 void TForm::Loaded()
 {
     TControl::Loaded();
-    for (const TControl* control : Controls()) {
-        if (qobject_cast<const TPanel*>(control))
-            connect(control, &TControl::TextChanged, this, &TForm::UpdateDescription, Qt::UniqueConnection);
-    }
+    SetStatusControls(m_statusControls);
     UpdateClientExtent();
+}
+
+const TForm* TForm::OfWindow(const QWidget* window)
+{
+    const auto* formWindow = dynamic_cast<const FormWindow*>(window);
+    return formWindow ? formWindow->Form() : nullptr;
+}
+
+QList<TControl*> TForm::StatusSources() const
+{
+    QList<TControl*> found;
+    for (const QString& name : m_statusControls) {
+        if (auto* control = findChild<TControl*>(name, Qt::FindDirectChildrenOnly))
+            found.append(control);
+    }
+    return found;
+}
+
+void TForm::SetStatusControls(const QStringList& names)
+{
+    for (const TControl* control : StatusSources())
+        disconnect(control, &TControl::TextChanged, this, &TForm::UpdateDescription);
+    m_statusControls = names;
+    if (IsLoading())
+        return; // connected once every control is there
+    for (const TControl* control : StatusSources())
+        connect(control, &TControl::TextChanged, this, &TForm::UpdateDescription, Qt::UniqueConnection);
+    UpdateDescription();
 }
 
 QStringList TForm::StatusTexts() const
 {
     QStringList texts;
-    for (const TControl* control : Controls()) {
-        if (qobject_cast<const TPanel*>(control) && !control->Text().isEmpty())
+    for (const TControl* control : StatusSources()) {
+        if (!control->Text().isEmpty())
             texts.append(control->Text());
     }
     return texts;
@@ -212,6 +240,11 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
         return LoadProblem{"PixelsPerInch", QStringLiteral("PixelsPerInch must be positive")};
     if (m_textHeight <= 0)
         return LoadProblem{"TextHeight", QStringLiteral("TextHeight must be positive")};
+    const QList<TControl*> sources = StatusSources();
+    for (const QString& name : m_statusControls) {
+        if (std::none_of(sources.cbegin(), sources.cend(), [&](const TControl* c) { return c->objectName() == name; }))
+            return LoadProblem{"StatusControls", QStringLiteral("StatusControls names no control '%1'").arg(name)};
+    }
     return TControl::CheckLoaded();
 }
 
@@ -235,8 +268,6 @@ void TForm::Show()
     if (QWindow* handle = m_window->windowHandle())
         handle->installEventFilter(this);
 }
-
-void TForm::Close() { m_window->close(); }
 
 void TForm::LoadDescription(const QString& resourcePath, const QString& displayName)
 {

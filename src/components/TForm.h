@@ -3,6 +3,7 @@
 #include "TControl.h"
 
 class FormWindow;
+class QAccessibleInterface;
 class QScrollArea;
 
 // A top-level window. Its controls sit at fixed places in a client area
@@ -18,6 +19,7 @@ class TForm : public TControl {
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
     Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
     Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
+    Q_PROPERTY(QStringList StatusControls READ StatusControls WRITE SetStatusControls)
 
 public:
     explicit TForm(QObject* owner = nullptr);
@@ -38,9 +40,15 @@ public:
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 
-    // The texts its panels show now, the window's status, in the order of
-    // the controls; empty ones are left out.
+    // The names of the controls whose texts are the window's status (what
+    // the run has come to), which assistive technology hears with the window
+    // and with a box standing over it.
+    QStringList StatusControls() const { return m_statusControls; }
+    void SetStatusControls(const QStringList& names);
+    // The texts they show now, in that order; empty ones are left out.
     QStringList StatusTexts() const;
+    // The form whose window this is, if any.
+    static const TForm* OfWindow(const QWidget* window);
 
     // Shows the window with the focus on its first tab stop, moved onto the
     // screen if its place would leave part of it off.
@@ -49,7 +57,11 @@ public:
     // Where a window of the given outer rectangle goes so that as much of it
     // as fits lies inside the available area, its top-left corner first.
     static QPoint PlaceInside(const QRect& outer, const QRect& available);
-    void Close();
+
+    // Assistive technology sees a form's window as a frame named by its
+    // title, as it sees other programs' main windows; Qt gives a plain
+    // top-level widget no such role. An accessibility factory.
+    static QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object);
 
     // Reads a form description into this form: its properties, its controls
     // and their event bindings. Throws form::LoadError if it does not load.
@@ -72,6 +84,7 @@ private:
     void UpdateClientExtent();
     void FitOuterSizeOnce();
     bool FramedByTheCompositor() const;
+    QList<TControl*> StatusSources() const;
 
     FormWindow* m_window;
     QScrollArea* m_scrollArea;
@@ -81,4 +94,5 @@ private:
     bool m_outerSettled = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
+    QStringList m_statusControls;
 };

@@ -9,6 +9,15 @@
 
 namespace {
 
+// The items' area inside the frame, in pixels, as the group's classic layout
+// has it, for which the descriptions' sizes were made: clear of the frame's
+// bevel on both sides with room for the indicator's margin on the left, below
+// the caption's text line, above the bottom edge.
+constexpr int ItemsLeft = 8;
+constexpr int ItemsRight = 2;
+constexpr int BelowCaptionLine = 1;
+constexpr int AboveBottomEdge = 4;
+
 // An item answers a click anywhere in its cell, not only on its indicator and text.
 class GroupButton : public QRadioButton {
 public:
@@ -110,12 +119,12 @@ void TRadioGroup::ArrangeButtons()
     const int count = int(m_buttons.size());
     const int columns = std::min(m_columns, count);
     const int perColumn = (count + columns - 1) / columns;
-    const int width = (Width() - 10) / columns;
-    const int area = Height() - textHeight - 5;
+    const int width = (Width() - ItemsLeft - ItemsRight) / columns;
+    const int area = Height() - textHeight - BelowCaptionLine - AboveBottomEdge;
     const int height = area / perColumn;
-    const int top = textHeight + 1 + (area % perColumn) / 2;
+    const int top = textHeight + BelowCaptionLine + (area % perColumn) / 2;
     for (int i = 0; i < count; ++i)
-        m_buttons[i]->setGeometry(8 + (i / perColumn) * width, top + (i % perColumn) * height, width, height);
+        m_buttons[i]->setGeometry(ItemsLeft + (i / perColumn) * width, top + (i % perColumn) * height, width, height);
 }
 
 void TRadioGroup::UpdateTabStops()

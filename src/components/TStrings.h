@@ -13,7 +13,6 @@ public:
 
     QStringList Strings() const { return m_strings; }
     void SetStrings(const QStringList& strings);
-    qsizetype Count() const { return m_strings.size(); }
 
 signals:
     void Changed();

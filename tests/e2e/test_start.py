@@ -13,6 +13,10 @@ import session as e2e
 from base import clean_env as _clean_env, stop
 from session import PROGRAM, SCREEN_H, SCREEN_W, TITLE, WINDOW_RECT, wait_for
 
+# Where Qt's own platform plugins are.
+PLATFORMS = os.path.join(subprocess.run(["qtpaths6", "--plugin-dir"], capture_output=True, text=True,
+                                        check=True).stdout.strip(), "platforms")
+
 
 def _processes_with_home(home):
     """Command lines of the processes running with HOME=home."""
@@ -55,35 +59,77 @@ class StartFailures(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.tmp, ignore_errors=True)
 
+    def _with_platforms(self, name, keep=lambda plugin: True, change=lambda plugin, data: data):
+        """A copy of the program that sees only a copy of Qt's platform plugins, as kept and changed."""
+        folder = os.path.join(self.tmp, name)
+        platforms = os.path.join(folder, "plugins", "platforms")
+        os.makedirs(platforms)
+        for plugin in filter(keep, os.listdir(PLATFORMS)):
+            with open(os.path.join(PLATFORMS, plugin), "rb") as source:
+                data = change(plugin, source.read())
+            with open(os.path.join(platforms, plugin), "wb") as copy:
+                copy.write(data)
+        # Qt reads its folders from a qt.conf beside the program.
+        with open(os.path.join(folder, "qt.conf"), "w") as conf:
+            conf.write(f"[Paths]\nPlugins = {os.path.join(folder, 'plugins')}\n")
+        shutil.copy(PROGRAM, folder)
+        return os.path.join(folder, os.path.basename(PROGRAM)), platforms
+
+    @staticmethod
+    def _xcb_needing_what_is_not_there(plugin, data):
+        if plugin != "libqxcb.so":
+            return data
+        assert data.count(b"libQt6XcbQpa.so.6") == 1
+        return data.replace(b"libQt6XcbQpa.so.6", b"libNoSuchQpa.so.6")
+
     def test_each_failure(self):
         runtime = os.path.join(self.tmp, "runtime")
         os.mkdir(runtime, 0o700)
         display = e2e.find_free_display()
+        without_wayland, _ = self._with_platforms("no-wayland", keep=lambda p: not p.startswith("libqwayland"))
+        broken_xcb, broken_platforms = self._with_platforms("broken-xcb", change=self._xcb_needing_what_is_not_there)
         cases = {
             "DISPLAY unset": (
                 _clean_env(),
-                "halfbottle: cannot connect to an X display: DISPLAY is not set"),
+                "halfbottle: the display platform 'xcb' cannot start: could not connect to display"),
             "no X server": (
                 _clean_env(DISPLAY=display),
-                f"halfbottle: cannot connect to the X display '{display}'"),
+                f"halfbottle: the display platform 'xcb' cannot start: could not connect to display {display}"),
             "no Wayland compositor": (
                 _clean_env(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="halfbottle-none",
                            XDG_RUNTIME_DIR=runtime),
-                "halfbottle: cannot connect to the Wayland display 'halfbottle-none'"),
+                "halfbottle: the display platform 'wayland' cannot start: "
+                "Failed to create wl_display (No such file or directory)"),
             "a Wayland desktop with neither server": (
                 _clean_env(XDG_SESSION_TYPE="wayland", WAYLAND_DISPLAY="halfbottle-none",
                            XDG_RUNTIME_DIR=runtime, DISPLAY=display),
-                "halfbottle: cannot connect to the Wayland display 'halfbottle-none'; "
-                f"cannot connect to the X display '{display}'"),
+                "halfbottle: the display platform 'wayland' cannot start: "
+                "Failed to create wl_display (No such file or directory); "
+                f"the display platform 'xcb' cannot start: could not connect to display {display}"),
+            "no Wayland platform, asked for": (
+                _clean_env(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="halfbottle-none",
+                           XDG_RUNTIME_DIR=runtime),
+                "halfbottle: there is no display platform 'wayland'", without_wayland),
             "no such platform": (
                 _clean_env(QT_QPA_PLATFORM="halfbottle-none", DISPLAY=display),
                 "halfbottle: there is no display platform 'halfbottle-none'"),
+            "a platform found that does not load": (
+                _clean_env(QT_QPA_PLATFORM="xcb", DISPLAY=display),
+                f"halfbottle: the display platform 'xcb' cannot start: cannot load "
+                f"{broken_platforms}/libqxcb.so: libNoSuchQpa.so.6: cannot open shared object file: "
+                "No such file or directory", broken_xcb),
+            "no frame buffer": (
+                _clean_env(QT_QPA_PLATFORM="linuxfb:fb=" + os.path.join(self.tmp, "no-fb"),
+                           XDG_RUNTIME_DIR=runtime),
+                "halfbottle: the display platform 'linuxfb' cannot start: Failed to open framebuffer "
+                f"{self.tmp}/no-fb (No such file or directory) / linuxfb: Failed to initialize screen / "
+                "no screens available, assuming 24-bit color"),
         }
-        for name, (env, line) in cases.items():
+        for name, (env, line, *program) in cases.items():
             with self.subTest(name):
-                folder = os.path.join(self.tmp, name.replace(" ", "-"))
+                folder = os.path.join(self.tmp, name.replace(" ", "-").replace(",", ""))
                 os.mkdir(folder)
-                result = _run_in(folder, [PROGRAM], env)
+                result = _run_in(folder, program or [PROGRAM], env)
                 self.assertEqual(result.returncode, 1, result.stderr.decode())
                 self.assertEqual(result.stderr.decode(), line + "\n")
                 self.assertEqual(result.stdout, b"")

@@ -5,7 +5,8 @@
 // Whether the desktop's icon themes can hold an icon, answered from what the
 // themes themselves provide (their icon-theme.cache files and the Inherits
 // lines of their index.theme) instead of the toolkit's full search, which
-// reads every theme index and walks its folders.
+// for a name no theme holds reads every theme index and walks its folders:
+// where no icon theme has the close glyph, a fifth of a plain window's start.
 namespace IconThemeCache {
 
 // False only when it is certain that the toolkit's theme lookup of this name

@@ -6,8 +6,7 @@
 // from assistive technology (press, toggle, focus, a new value or text) until
 // the box has closed; reading it is unaffected. A change a tool asks for runs
 // after the tool has its answer, in the order asked, and is dropped if its
-// window is blocked by then. Install it once the application object exists
-// and again before a window is shown: it wraps the interfaces that Qt and the
-// factories installed before it provide, and each call puts it ahead of those
-// installed since.
+// window is blocked by then. Install it once the application object exists,
+// after every other factory: it wraps the interfaces that Qt and the
+// factories installed before it provide.
 void BlockAssistiveInputBehindModalBoxes();

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -47,29 +48,18 @@ QList<QByteArray> LookupNames(const QString& iconName)
 class Cache {
 public:
     explicit Cache(const QString& folder)
-        : m_file(folder + QLatin1String("/icon-theme.cache"))
+        : m_folder(folder)
+        , m_file(folder + QLatin1String("/icon-theme.cache"))
     {
-        timespec cacheTime{}, folderTime{};
-        if (!ModifiedAt(m_file.fileName(), cacheTime) || !ModifiedAt(folder, folderTime)
-            || Before(cacheTime, folderTime) || !m_file.open(QIODevice::ReadOnly))
+        timespec folderTime{};
+        if (!ModifiedAt(m_file.fileName(), m_time) || !ModifiedAt(folder, folderTime) || Before(m_time, folderTime)
+            || !m_file.open(QIODevice::ReadOnly))
             return;
         m_size = quint64(m_file.size());
         if (m_size < 12)
             return;
         m_data = m_file.map(0, qint64(m_size));
-        if (!m_data || Read16(0) != 1)
-            return;
-        // A folder changed after the cache was written makes the cache stale.
-        const quint32 folders = Read32(8);
-        const quint32 count = Read32(folders);
-        for (quint32 i = 0; i < count && m_ok; ++i) {
-            const quint32 name = Read32(folders + 4 + 4 * i);
-            timespec time{};
-            if (!m_ok || !String(name) || !ModifiedAt(folder + QLatin1Char('/') + QString::fromUtf8(String(name)), time)
-                || Before(cacheTime, time))
-                return;
-        }
-        m_valid = m_ok;
+        m_valid = m_data && Read16(0) == 1 && m_ok;
     }
 
     // Certain that the cache lists no icon of this name.
@@ -94,10 +84,33 @@ public:
                 return false;
             entry = Read32(entry);
         }
-        return m_ok;
+        return m_ok && Fresh();
     }
 
 private:
+    // No folder the cache lists changed after it was written; asked only
+    // when the answer is "lacks", as a cache that lists the name needs no trust.
+    bool Fresh()
+    {
+        if (!m_fresh)
+            m_fresh = CheckFresh();
+        return *m_fresh;
+    }
+
+    bool CheckFresh()
+    {
+        const quint32 folders = Read32(8);
+        const quint32 count = Read32(folders);
+        for (quint32 i = 0; i < count && m_ok; ++i) {
+            const char* name = String(Read32(folders + 4 + 4 * i));
+            timespec time{};
+            if (!m_ok || !name || !ModifiedAt(m_folder + QLatin1Char('/') + QString::fromUtf8(name), time)
+                || Before(m_time, time))
+                return false;
+        }
+        return m_ok;
+    }
+
     quint16 Read16(quint64 offset)
     {
         if (offset + 2 > m_size || (offset & 1)) {
@@ -127,11 +140,14 @@ private:
         return reinterpret_cast<const char*>(m_data + offset);
     }
 
+    QString m_folder;
     QFile m_file;
+    timespec m_time{};
     const uchar* m_data = nullptr;
     quint64 m_size = 0;
     bool m_ok = true;
     bool m_valid = false;
+    std::optional<bool> m_fresh;
 };
 
 // Adds the themes named on every Inherits line of a theme index. Reads more
@@ -192,7 +208,8 @@ bool IconThemeCache::MayHold(const QString& iconName)
     QStringList themes{QIcon::themeName(), QIcon::fallbackThemeName(), QStringLiteral("hicolor")};
     QSet<QString> seen;
     while (!themes.isEmpty()) {
-        const QString theme = themes.takeLast().trimmed();
+        // The current theme first: where it holds the name, nothing else is read.
+        const QString theme = themes.takeFirst().trimmed();
         if (theme.isEmpty() || seen.contains(theme))
             continue;
         seen.insert(theme);

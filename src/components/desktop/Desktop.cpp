@@ -1,0 +1,27 @@
+#include "Desktop.h"
+
+#include "ModalAccessibility.h"
+#include "SessionBus.h"
+#include "StartAhead.h"
+#include "ToolkitStart.h"
+
+void desktop::BeforeToolkit(const char* program)
+{
+    UseOnlyAnExistingSessionBus();
+    StartAhead();
+    HoldStartMessages(program);
+}
+
+void desktop::ToolkitStarted()
+{
+    PassOnStartMessages();
+    FinishStartAhead();
+    UseTheDisplaysSessionBus();
+}
+
+void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)
+{
+    QAccessible::installFactory(windows);
+    // Last, so that it wraps what the others give.
+    BlockAssistiveInputBehindModalBoxes();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAccessible>
+
+class QIcon;
+class QWidget;
+
+// The program's dealings with the desktop beyond Qt's ordinary calls: each
+// works around a behaviour of Qt or of a library under it that users meet,
+// and the file that does it says which and why.
+namespace desktop {
+
+// Before the toolkit's application object is built; program is argv[0].
+void BeforeToolkit(const char* program);
+// Once it is built, before any window is made.
+void ToolkitStarted();
+
+// Assistive technology's view of the program: the factory given names the
+// program's own kinds of window, and a guard keeps input from assistive
+// technology off windows a modal box blocks. Once, after ToolkitStarted().
+void InstallAccessibility(QAccessible::InterfaceFactory windows);
+
+enum class Glyph { Close };
+// The toolkit's stock picture for a button, as the button's style draws it.
+QIcon StockGlyph(Glyph glyph, const QWidget* button);
+
+} // namespace desktop

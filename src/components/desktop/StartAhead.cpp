@@ -1,0 +1,88 @@
+#include "StartAhead.h"
+
+#include <QGuiApplication>
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+#include <malloc.h>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::jthread g_ahead;
+
+bool IsSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Whether the toolkit will start on the X display: asked for it, or asked for
+// nothing outside a Wayland session. Only then is its X library worth loading early.
+bool StartsOnX11()
+{
+    if (!IsSet("DISPLAY"))
+        return false;
+    if (IsSet("QT_QPA_PLATFORM")) {
+        const std::string asked = std::getenv("QT_QPA_PLATFORM");
+        return asked == "xcb" || asked.starts_with("xcb:");
+    }
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return !IsSet("WAYLAND_DISPLAY") && !(session && std::string(session) == "wayland");
+}
+
+// The toolkit's X library from the folder of the toolkit the program runs
+// with, so that its X platform, when Qt loads it, finds it already there.
+void LoadTheX11Library()
+{
+    Dl_info toolkit{};
+    if (!::dladdr(reinterpret_cast<void*>(&QGuiApplication::platformName), &toolkit) || !toolkit.dli_fname)
+        return;
+    std::string path = toolkit.dli_fname;
+    if (path.find("libQt6Gui.so") == std::string::npos)
+        return;
+    path.erase(path.rfind('/') + 1);
+    // Bound lazily as Qt binds its plugins; never unloaded, as Qt keeps its platform.
+    ::dlopen((path + "libQt6XcbQpa.so.6").c_str(), RTLD_LAZY);
+}
+
+// Fontconfig reads the environment as it initialises, and the X platform
+// removes DESKTOP_STARTUP_ID from it meanwhile. Removing the last entry moves
+// no other one under a reader's feet, so the entry is put last first.
+void PutLast(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value)
+        return;
+    const std::string kept = value;
+    ::unsetenv(name);
+    ::setenv(name, kept.c_str(), 1);
+}
+
+} // namespace
+
+// Loading the X library, when the toolkit will want it, and reading the font
+// configuration. Fontconfig's initialisation is process-wide, so the
+// toolkit's font database picks up the finished result instead of reading it again.
+void StartAhead()
+{
+    PutLast("DESKTOP_STARTUP_ID");
+    const bool x11 = StartsOnX11();
+    // One heap for both threads: in a second arena what the configuration
+    // parser frees would stay apart from what the toolkit allocates next.
+    ::mallopt(M_ARENA_MAX, 1);
+    g_ahead = std::jthread([x11] {
+        if (x11)
+            LoadTheX11Library();
+        FcInit();
+    });
+}
+
+void FinishStartAhead()
+{
+    if (g_ahead.joinable())
+        g_ahead.join();
+}

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "FormLoader.h"
 #include "IntToStr.h"
 #include "ShowMessage.h"
 
@@ -27,7 +28,8 @@ int Rating(const TRadioGroup* row) { return row->ItemIndex() + 1; }
 TForm1::TForm1(QObject* owner)
     : TForm(owner)
 {
-    LoadDescription(QStringLiteral(":/Unit1.form"), QStringLiteral("resources/Unit1.form"));
+    // Its properties, its controls and their event bindings; throws form::LoadError if it does not load.
+    form::LoadForm(*this, QStringLiteral(":/Unit1.form"), QStringLiteral("resources/Unit1.form"));
 }
 
 // A changed answer replaces the old one: the score is always the sum of the

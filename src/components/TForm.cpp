@@ -1,7 +1,5 @@
 #include "TForm.h"
 
-#include "FormLoader.h"
-
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -267,9 +265,4 @@ void TForm::Show()
     m_window->show();
     if (QWindow* handle = m_window->windowHandle())
         handle->installEventFilter(this);
-}
-
-void TForm::LoadDescription(const QString& resourcePath, const QString& displayName)
-{
-    form::LoadForm(*this, resourcePath, displayName);
 }

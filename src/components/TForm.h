@@ -63,10 +63,6 @@ public:
     // top-level widget no such role. An accessibility factory.
     static QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object);
 
-    // Reads a form description into this form: its properties, its controls
-    // and their event bindings. Throws form::LoadError if it does not load.
-    void LoadDescription(const QString& resourcePath, const QString& displayName);
-
 protected:
     QWidget* ClientWidget() const override;
     // The status, then what DescribedBy names.

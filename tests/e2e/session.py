@@ -171,11 +171,11 @@ class App:
 
     def _find_app(self):
         desktop = self.pyatspi.Registry.getDesktop(0)
-        for index in range(desktop.childCount):
-            app = desktop.getChildAtIndex(index)
-            if app is not None and app.get_process_id() == self.pid:
-                return app
-        return None
+        apps = [app for app in (desktop.getChildAtIndex(i) for i in range(desktop.childCount))
+                if app is not None and app.get_process_id() == self.pid]
+        if len(apps) > 1:
+            raise AssertionError(f"the program is listed {len(apps)} times")
+        return apps[0] if apps else None
 
     def kill(self):
         stop(self.process)

@@ -14,8 +14,6 @@ from session import (AppCase, BOX_TEXT, HERE, SCREEN_H, SCREEN_W, TITLE, WHOLE_R
 
 DARK = {
     "QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark",
-    # GTK's own accessibility bridge would list the program a second time, with no window.
-    "NO_AT_BRIDGE": "1",
 }
 READABLE = 4.5
 # The form's fixed text colours, as the description sets them; a text's
@@ -154,6 +152,8 @@ class Themes(AppCase):
         return moments
 
     def test_dark_theme_every_text_readable(self):
+        # GTK, loaded by the theme, keeps off the accessibility bus: the
+        # program is found listed once (see App._find_app).
         self.launch(DARK)
         moments = self.take_moments("dark")
         face = moments["start"]["Уверен"][1]

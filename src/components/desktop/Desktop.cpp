@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "GtkAccessibility.h"
 #include "ModalAccessibility.h"
 #include "SessionBus.h"
 #include "StartAhead.h"
@@ -8,6 +9,7 @@
 void desktop::BeforeToolkit(const char* program)
 {
     UseOnlyAnExistingSessionBus();
+    KeepGtkOffTheAccessibilityBus();
     StartAhead();
     HoldStartMessages(program);
 }

@@ -18,14 +18,16 @@ import shutil
 import signal
 import statistics
 import subprocess
-import struct
 import sys
 import tempfile
 import time
-import zlib
 
 from Xlib import X, display, error
 from Xlib.protocol import event as xevent
+
+# The display, processes and pictures as the end-to-end tests have them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from base import save_png, start_xvfb, stop  # noqa: E402
 
 try:
     from Xlib.ext import damage
@@ -44,30 +46,6 @@ class BenchError(Exception):
 
 def now():
     return time.perf_counter_ns()
-
-
-def start_xvfb():
-    """A private server on a display number it picks itself."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-         "-nolisten", "tcp", "-noreset", "-br"],
-        pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 10
-    while not number.endswith(b"\n"):
-        if select.select([read_end], [], [], 0.2)[0]:
-            chunk = os.read(read_end, 16)
-            number += chunk
-            if chunk:
-                continue
-        if server.poll() is not None or time.monotonic() > deadline:
-            stop(server)
-            os.close(read_end)
-            raise BenchError("Xvfb did not start")
-    os.close(read_end)
-    return server, ":" + number.decode().strip()
 
 
 BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -105,16 +83,6 @@ def start_bus(folder):
     return bus, address
 
 
-def stop(process, timeout=5):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 def peak_rss_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -133,22 +101,6 @@ def cpu_ms(pid):
         except (FileNotFoundError, ProcessLookupError):
             pass  # a thread that just ended
     return total / 1e6
-
-
-def write_png(path, width, height, bgrx):
-    rows = b"".join(
-        b"\0" + bytes(c for i in range(y * width * 4, (y + 1) * width * 4, 4)
-                      for c in (bgrx[i + 2], bgrx[i + 1], bgrx[i]))
-        for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n"
-                  + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                  + chunk(b"IDAT", zlib.compress(rows))
-                  + chunk(b"IEND", b""))
 
 
 class Screen:
@@ -399,7 +351,7 @@ class Profile:
         os.mkdir(self.runtime, 0o700)
         self.home = os.path.join(self.folder, "home")
         os.mkdir(self.home)
-        server, self.display = start_xvfb()
+        server, self.display = start_xvfb(options=["-br"])
         self.processes.append(server)
         bus, address = start_bus(self.runtime)
         if bus:
@@ -496,7 +448,7 @@ class Bench:
         """Every program's final picture; the program's builds must show the reference's, pixel for pixel."""
         for key in self.programs:
             self.settled[key] = picture = self.launch(key)
-            write_png(os.path.join(self.out_dir, f"{self.profile.name}.{key}.png"), picture.width, picture.height,
+            save_png(os.path.join(self.out_dir, f"{self.profile.name}.{key}.png"), picture.width, picture.height,
                       picture.pixels)
         theirs = self.settled["reference"]
         for key, mine in self.settled.items():

@@ -86,13 +86,13 @@ def stop(process, timeout=3.0):
         pass
 
 
-def start_xvfb(size=(SCREEN_W, SCREEN_H), stderr=subprocess.DEVNULL):
+def start_xvfb(size=(SCREEN_W, SCREEN_H), stderr=subprocess.DEVNULL, options=()):
     """An Xvfb on a display it picks itself; returns (process, ":N") once it
-    accepts clients."""
+    accepts clients. options: more of the server's own."""
     read_fd, write_fd = os.pipe()
     width, height = size
     process = spawn(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
-                     f"{width}x{height}x24", "-nolisten", "tcp", "-noreset"],
+                     f"{width}x{height}x24", "-nolisten", "tcp", "-noreset", *options],
                     pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=stderr)
     os.close(write_fd)
     with os.fdopen(read_fd, "rb") as pipe:

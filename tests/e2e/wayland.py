@@ -78,9 +78,9 @@ class WaylandApp(session.App):
         box = self.window.get_extents(self.pyatspi.DESKTOP_COORDS)
         return (box.width, box.height)
 
-    def act(self, node, name, timeout_ms=300):
-        """Runs the node's AT-SPI action. An action whose handler opens a modal
-        box answers only when the box closes: the call then gives up quietly."""
+    def act(self, node, name):
+        """Runs the node's AT-SPI action, which is answered at once, also
+        where what it sets off opens a modal box."""
         with warnings.catch_warnings():
             # Flagged deprecated, but this libatspi has nothing in its place.
             warnings.simplefilter("ignore", DeprecationWarning)
@@ -88,13 +88,8 @@ class WaylandApp(session.App):
             names = [action.getName(i) for i in range(action.nActions)]
         if name not in names:
             raise AssertionError(f"{node.name!r} has no action {name!r}, only {names}")
-        self.pyatspi.setTimeout(timeout_ms, 5000)
-        try:
-            action.doAction(names.index(name))
-        except Exception:
-            pass
-        finally:
-            self.pyatspi.setTimeout(2000, 5000)
+        if not action.doAction(names.index(name)):
+            raise AssertionError(f"{node.name!r} refused its action {name!r}")
 
     def choose(self, row, rating):
         self.act(dict(self.items(row))[rating], "Toggle")

@@ -132,15 +132,17 @@ void TForm::FitOuterSizeOnce()
     m_outerSettled = true;
     m_fittedClient
         = QSize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
-    const QPoint framePosition = m_window->frameGeometry().topLeft();
     m_window->resize(m_fittedClient);
     // A resize leaves the window placed by its client area (static gravity).
     // When the window is withdrawn, a manager puts it back where that says;
     // openbox, catching up late after a quick exit, may do that to the next
     // copy's window, which has the same X id, and frame it there, off by the
     // frame. Placed by its frame again, the window is put back where it opened.
-    if (QWindow* handle = m_window->windowHandle())
-        handle->setFramePosition(framePosition);
+    // That is where Show() put it: the client's place Qt knows may not yet
+    // have caught up with the framing, and the frame's place reckoned from it
+    // would be off by the frame.
+    if (QWindow* handle = m_window->windowHandle(); handle && m_placedAt)
+        handle->setFramePosition(*m_placedAt);
 }
 
 // On Wayland Qt draws the frame itself unless the compositor offers to, which
@@ -259,8 +261,10 @@ void TForm::Show()
         const QScreen* screen = QGuiApplication::screenAt(m_outer.center());
         if (!screen)
             screen = m_window->screen();
-        if (screen)
-            m_window->move(PlaceInside(m_outer, screen->availableGeometry()));
+        if (screen) {
+            m_placedAt = PlaceInside(m_outer, screen->availableGeometry());
+            m_window->move(*m_placedAt);
+        }
     }
     m_window->show();
     if (QWindow* handle = m_window->windowHandle())

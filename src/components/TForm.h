@@ -86,6 +86,8 @@ private:
     QScrollArea* m_scrollArea;
     QWidget* m_client;
     QRect m_outer;
+    // Where Show() put the frame, on a platform where a window can place itself.
+    std::optional<QPoint> m_placedAt;
     QSize m_fittedClient;
     bool m_outerSettled = false;
     int m_pixelsPerInch = 96;

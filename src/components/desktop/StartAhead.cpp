@@ -4,8 +4,10 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
 #include <string>
 #include <thread>
@@ -34,14 +36,36 @@ bool StartsOnX11()
     return !IsSet("WAYLAND_DISPLAY") && !(session && std::string(session) == "wayland");
 }
 
+// The file of the loaded library that holds this address. dladdr() would
+// also search the library's whole symbol table for the nearest name.
+std::string LibraryHolding(const void* address)
+{
+    struct Search {
+        std::uintptr_t address;
+        std::string file;
+    } search{reinterpret_cast<std::uintptr_t>(address), {}};
+    ::dl_iterate_phdr(
+        [](dl_phdr_info* library, size_t, void* data) {
+            auto* found = static_cast<Search*>(data);
+            for (ElfW(Half) i = 0; i < library->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = library->dlpi_phdr[i];
+                const std::uintptr_t start = library->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && found->address - start < segment.p_memsz) {
+                    found->file = library->dlpi_name ? library->dlpi_name : "";
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &search);
+    return search.file;
+}
+
 // The toolkit's X library from the folder of the toolkit the program runs
 // with, so that its X platform, when Qt loads it, finds it already there.
 void LoadTheX11Library()
 {
-    Dl_info toolkit{};
-    if (!::dladdr(reinterpret_cast<void*>(&QGuiApplication::platformName), &toolkit) || !toolkit.dli_fname)
-        return;
-    std::string path = toolkit.dli_fname;
+    std::string path = LibraryHolding(reinterpret_cast<const void*>(&QGuiApplication::platformName));
     if (path.find("libQt6Gui.so") == std::string::npos)
         return;
     path.erase(path.rfind('/') + 1);

@@ -60,6 +60,33 @@ private slots:
     // A fixed text colour on a dark palette: as set where it reads 4.5:1,
     // otherwise the least lighter shade of its hue that does; on a light
     // palette, always as set. Dark is Adwaita's dark face.
+    // Palettes whose text is lighter in some channels and darker in others
+    // are judged by luminance.
+    void darkPalettes_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("black on light grey") << QColor(0, 0, 0) << QColor(0xef, 0xef, 0xef) << false;
+        QTest::newRow("white on dark grey") << QColor(0xff, 0xff, 0xff) << QColor(0x32, 0x32, 0x32) << true;
+        QTest::newRow("the same colour") << QColor(0x80, 0x80, 0x80) << QColor(0x80, 0x80, 0x80) << false;
+        QTest::newRow("blue on dark grey") << QColor(0, 0, 0xff) << QColor(0x28, 0x28, 0x28) << true;
+        QTest::newRow("red on green") << QColor(0xff, 0, 0) << QColor(0, 0x80, 0) << true;
+        QTest::newRow("green on red") << QColor(0, 0x80, 0) << QColor(0xff, 0, 0) << false;
+        QTest::newRow("blue on yellow") << QColor(0, 0, 0xff) << QColor(0xff, 0xff, 0) << false;
+    }
+
+    void darkPalettes()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, window);
+        QFETCH(bool, dark);
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, text);
+        palette.setColor(QPalette::Window, window);
+        QCOMPARE(Graphics::IsDark(palette), dark);
+    }
+
     void textColours_data()
     {
         QTest::addColumn<bool>("dark");

@@ -50,7 +50,14 @@ double Contrast(const QColor& a, const QColor& b)
 
 bool IsDark(const QPalette& palette)
 {
-    return Luminance(palette.color(QPalette::WindowText)) > Luminance(palette.color(QPalette::Window));
+    const QColor text = palette.color(QPalette::WindowText).toRgb();
+    const QColor window = palette.color(QPalette::Window).toRgb();
+    // Luminance grows with every channel, so text no lighter in any channel
+    // is no lighter at all. Deciding a light palette so keeps the power
+    // function's library pages out of the program's memory at start.
+    if (text.red() <= window.red() && text.green() <= window.green() && text.blue() <= window.blue())
+        return false;
+    return Luminance(text) > Luminance(window);
 }
 
 QColor TextColorOn(TColor color, const QColor& face)

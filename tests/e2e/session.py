@@ -367,10 +367,16 @@ def _inside(rect, outer):
 _session = None
 
 
-def setUpModule():
+def start_module_session(kind=None):
+    """One session of that kind (a Session by default) for all of a module's
+    tests, stopped when the module is done; a module's setUpModule."""
     global _session
-    _session = Session().__enter__()
+    _session = (kind or Session)().__enter__()
     unittest.addModuleCleanup(_session.stop)
+
+
+def setUpModule():
+    start_module_session()
 
 
 def session():

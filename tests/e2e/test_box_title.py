@@ -19,8 +19,7 @@ BLEND = 40
 
 
 def setUpModule():
-    e2e._session = WmSession().__enter__()
-    unittest.addModuleCleanup(e2e._session.stop)
+    e2e.start_module_session(WmSession)
 
 
 class BoxTitle(AppCase):

@@ -40,8 +40,7 @@ class SmallScreen(WmSession):
 
 
 def setUpModule():
-    e2e._session = SmallScreen().__enter__()
-    unittest.addModuleCleanup(e2e._session.stop)
+    e2e.start_module_session(SmallScreen)
 
 
 class BottomPanel(AppCase):

@@ -17,8 +17,7 @@ STARTS = 10
 
 
 def setUpModule():
-    e2e._session = WmSession().__enter__()
-    unittest.addModuleCleanup(e2e._session.stop)
+    e2e.start_module_session(WmSession)
 
 
 class QuickRestartUnderOpenbox(AppCase):

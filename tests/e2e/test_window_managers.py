@@ -33,8 +33,7 @@ MANAGERS = {
 
 
 def setUpModule():
-    e2e._session = WmSession().__enter__()
-    unittest.addModuleCleanup(e2e._session.stop)
+    e2e.start_module_session(WmSession)
 
 
 class UnderWindowManagers(AppCase):

@@ -104,19 +104,16 @@ void TControl::SetDescribedBy(const QStringList& names)
     m_describers.clear();
     if (m_loading)
         return; // found and connected once every control is there
-    ResolveDescribers([this](const QString& name) { return FindOnForm(name); });
+    m_describers = FindOnForm(m_describedBy);
     ConnectDescribers();
 }
 
-void TControl::ResolveDescribers(const ControlLookup& find) { m_describers = FindDescribers(find); }
-
-QList<QPointer<TControl>> TControl::FindDescribers(const ControlLookup& find) const
+void TControl::ResolveDescribers(const ControlLookup& find)
 {
-    QList<QPointer<TControl>> found;
-    found.reserve(m_describedBy.size());
+    m_describers.clear();
+    m_describers.reserve(m_describedBy.size());
     for (const QString& name : m_describedBy)
-        found.append(find(name));
-    return found;
+        m_describers.append(find(name));
 }
 
 TControl* TControl::FindOnForm(const QString& name) const
@@ -127,6 +124,15 @@ TControl* TControl::FindOnForm(const QString& name) const
     if (name == form->objectName())
         return const_cast<TControl*>(form);
     return form->findChild<TControl*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QList<QPointer<TControl>> TControl::FindOnForm(const QStringList& names) const
+{
+    QList<QPointer<TControl>> found;
+    found.reserve(names.size());
+    for (const QString& name : names)
+        found.append(FindOnForm(name));
+    return found;
 }
 
 void TControl::ConnectDescribers()
@@ -181,9 +187,8 @@ QString TControl::Sentences(const QStringList& texts)
 
 std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 {
-    const QList<QPointer<TControl>> found = m_describers.size() == m_describedBy.size()
-        ? m_describers
-        : FindDescribers([this](const QString& name) { return FindOnForm(name); });
+    const QList<QPointer<TControl>> found
+        = m_describers.size() == m_describedBy.size() ? m_describers : FindOnForm(m_describedBy);
     for (qsizetype i = 0; i < found.size(); ++i) {
         if (!found[i]) {
             return LoadProblem{
@@ -274,7 +279,7 @@ void TControl::Loaded()
     ApplyFont();
     ArrangeTabOrder();
     if (m_describers.size() != m_describedBy.size())
-        ResolveDescribers([this](const QString& name) { return FindOnForm(name); });
+        m_describers = FindOnForm(m_describedBy);
     ConnectDescribers();
 }
 

@@ -135,6 +135,8 @@ protected:
     virtual void ChildBoundsChanged() { }
 
     void NotifyBoundsChanged();
+    // The form's controls of these names, in that order; null where none has the name.
+    QList<QPointer<TControl>> FindOnForm(const QStringList& names) const;
     // Resolves the colours again, here and on every control on this one, as
     // the application's palette now gives them.
     void ReapplyPalettes();
@@ -148,7 +150,6 @@ private:
     void PassFocusOn();
     void ApplyPalette();
     TControl* FindOnForm(const QString& name) const;
-    QList<QPointer<TControl>> FindDescribers(const ControlLookup& find) const;
     void ConnectDescribers();
     // The colour the control's text stands on: its own face or the nearest one behind it.
     QColor FaceColor() const;

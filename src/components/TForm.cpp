@@ -203,8 +203,8 @@ const TForm* TForm::OfWindow(const QWidget* window)
 QList<TControl*> TForm::StatusSources() const
 {
     QList<TControl*> found;
-    for (const QString& name : m_statusControls) {
-        if (auto* control = findChild<TControl*>(name, Qt::FindDirectChildrenOnly))
+    for (TControl* control : FindOnForm(m_statusControls)) {
+        if (control)
             found.append(control);
     }
     return found;
@@ -240,10 +240,12 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
         return LoadProblem{"PixelsPerInch", QStringLiteral("PixelsPerInch must be positive")};
     if (m_textHeight <= 0)
         return LoadProblem{"TextHeight", QStringLiteral("TextHeight must be positive")};
-    const QList<TControl*> sources = StatusSources();
-    for (const QString& name : m_statusControls) {
-        if (std::none_of(sources.cbegin(), sources.cend(), [&](const TControl* c) { return c->objectName() == name; }))
-            return LoadProblem{"StatusControls", QStringLiteral("StatusControls names no control '%1'").arg(name)};
+    const QList<QPointer<TControl>> sources = FindOnForm(m_statusControls);
+    for (qsizetype i = 0; i < sources.size(); ++i) {
+        if (!sources[i]) {
+            return LoadProblem{
+                "StatusControls", QStringLiteral("StatusControls names no control '%1'").arg(m_statusControls[i])};
+        }
     }
     return TControl::CheckLoaded();
 }

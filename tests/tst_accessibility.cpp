@@ -68,6 +68,19 @@ class TestAccessibility : public QObject {
     QWidget* item(const char* row, int i) const { return control<TRadioGroup>(row)->Buttons()[i]; }
     QWidget* next() const { return control<TButton>("Next")->Widget(); }
 
+    // The program's window, active, with the first three rows answered 2.
+    static bool ShowWithThreeRowsAnswered()
+    {
+        Application->CreateForm(Form1);
+        Form1->Show();
+        QApplication::setActiveWindow(Form1->Widget());
+        if (!QTest::qWaitForWindowActive(Form1->Widget()))
+            return false;
+        for (TRadioGroup* row : {Form1->RadioGroup1, Form1->RadioGroup2, Form1->RadioGroup3})
+            row->SetItemIndex(1);
+        return true;
+    }
+
 private slots:
     void init()
     {
@@ -184,12 +197,7 @@ private slots:
     // The program's own window: the end message carries the verdict behind it.
     void endMessageCarriesTheVerdict()
     {
-        Application->CreateForm(Form1);
-        Form1->Show();
-        QApplication::setActiveWindow(Form1->Widget());
-        QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
-        for (TRadioGroup* row : {Form1->RadioGroup1, Form1->RadioGroup2, Form1->RadioGroup3})
-            row->SetItemIndex(1);
+        QVERIFY(ShowWithThreeRowsAnswered());
         ModalBox box(ModalBox::Close::Enter, [] { return QApplication::activeModalWidget()->accessibleDescription(); });
         Form1->RadioGroup4->SetItemIndex(4);
         QCOMPARE(box.seen().text, QString("Конец теста"));
@@ -204,12 +212,7 @@ private slots:
     // runs after it, under the end message's rules.
     void actionsRunAfterTheAnswerInTheirOrder()
     {
-        Application->CreateForm(Form1);
-        Form1->Show();
-        QApplication::setActiveWindow(Form1->Widget());
-        QVERIFY(QTest::qWaitForWindowActive(Form1->Widget()));
-        for (TRadioGroup* row : {Form1->RadioGroup1, Form1->RadioGroup2, Form1->RadioGroup3})
-            row->SetItemIndex(1);
+        QVERIFY(ShowWithThreeRowsAnswered());
         const auto act = [](QWidget* widget, const QString& action) {
             QAccessible::queryAccessibleInterface(widget)->actionInterface()->doAction(action);
         };

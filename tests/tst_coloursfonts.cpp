@@ -118,6 +118,9 @@ private slots:
         QTest::newRow("dark: the palette's own text") << true << "clBtnFace"
                                                       << "TLabel"
                                                       << "clWindowText" << false;
+        QTest::newRow("dark: clBlue on the form's white face as set") << true << "clWhite"
+                                                                     << "TLabel"
+                                                                     << "clBlue" << false;
         QTest::newRow("dark: no lighter shade reads on white") << true << "clWhite"
                                                                << "TLabel"
                                                                << "clYellow" << false;

@@ -236,10 +236,6 @@ QString TForm::Description() const { return Sentences(StatusTexts() << TControl:
 
 std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
 {
-    if (m_pixelsPerInch <= 0)
-        return LoadProblem{"PixelsPerInch", QStringLiteral("PixelsPerInch must be positive")};
-    if (m_textHeight <= 0)
-        return LoadProblem{"TextHeight", QStringLiteral("TextHeight must be positive")};
     const QList<QPointer<TControl>> sources = FindOnForm(m_statusControls);
     for (qsizetype i = 0; i < sources.size(); ++i) {
         if (!sources[i]) {

@@ -1,6 +1,8 @@
 #include "FormLoader.h"
 
+#include "FormLexer.h"
 #include "FormParser.h"
+#include "IntegerRanges.h"
 
 #include "TControl.h"
 #include "TForm.h"
@@ -14,7 +16,6 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <climits>
 #include <cstdio>
 
 namespace form {
@@ -32,7 +33,12 @@ namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
 
-QString Quoted(const QString& text) { return QLatin1Char('\'') + text + QLatin1Char('\''); }
+QString Quoted(const QString& text)
+{
+    // Names are ASCII, so no more than 60 UTF-16 units have no more than 60 characters.
+    const QString shown = text.size() <= 60 ? text : QString::fromStdString(excerpt(text.toStdString()));
+    return QLatin1Char('\'') + shown + QLatin1Char('\'');
+}
 
 QString ClassName(const QMetaObject* metaObject) { return QString::fromLatin1(metaObject->className()); }
 
@@ -294,8 +300,17 @@ private:
         } else if (type.id() == QMetaType::Int) {
             if (value.kind != ValueKind::Integer)
                 expected(QStringLiteral("an integer"));
-            if (value.integer < INT_MIN || value.integer > INT_MAX)
-                Fail(value.position, QStringLiteral("%1 is out of range for %2").arg(value.integer).arg(owner));
+            const std::optional<IntegerRange> range = integerRange(path.toStdString());
+            if (!range)
+                Fail(value.position, QStringLiteral("%1 cannot be set from a form description").arg(owner));
+            if (value.integer < range->min || value.integer > range->max) {
+                Fail(value.position,
+                    QStringLiteral("%1 is out of range for %2, which takes %3 to %4")
+                        .arg(value.integer)
+                        .arg(owner)
+                        .arg(range->min)
+                        .arg(range->max));
+            }
             variant = int(value.integer);
         } else if (type.id() == QMetaType::QString) {
             if (value.kind != ValueKind::String)

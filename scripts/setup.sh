@@ -32,9 +32,8 @@ SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)
 TEST_PACKAGES+=(orca speech-dispatcher locales libglib2.0-bin procps)
 # The Windows builds and their tests: MinGW-w64's cross compilers for both
 # widths, and Wine to run what they build; wine32 runs the 32-bit programs.
-# fonts-wine (which Wine only recommends) has the faces Windows programs name:
-# the bitmap "MS Sans Serif", Tahoma for the system's dialogs, and Marlett,
-# from which the system draws its caption glyphs.
+# fonts-wine (which Wine only recommends) has Marlett, from which the system
+# draws its frame glyphs.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 fonts-wine)
 
 ensure_packages() {

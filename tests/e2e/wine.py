@@ -31,6 +31,10 @@ TEMPLATE = os.environ.get("HALFBOTTLE_WINE_TEMPLATE") or os.path.normpath(
 WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LANG": "C.UTF-8", "LC_ALL": None}
 # Wine's installed description of a prefix: a prefix made before it changed is out of date.
 WINE_INF = "/usr/share/wine/wine.inf"
+# The face Windows draws its frame glyphs from (the caption's close cross, which
+# the exit button shows). Debian's Wine does not look for its own fonts where
+# fonts-wine puts them, but it does in the prefix's Fonts folder.
+SYSTEM_FONTS = ("/usr/share/wine/fonts/marlett.ttf",)
 # Files Wine only reads once a prefix is made: shared with the template by hard links.
 # Everything else (the registry, the .ini files) is copied, since Wine rewrites some in place.
 SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".tlb", ".ocx", ".cpl", ".acm", ".ax", ".ds", ".nls",
@@ -77,6 +81,11 @@ def ensure_template(template=TEMPLATE, env=None):
             partial = template + ".partial"
             shutil.rmtree(partial, ignore_errors=True)
             boot(partial, base.clean_env() if env is None else env)
+            fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
+            os.makedirs(fonts, exist_ok=True)
+            for font in SYSTEM_FONTS:
+                if os.path.exists(font):
+                    os.symlink(font, os.path.join(fonts, os.path.basename(font)))
             os.rename(partial, template)
     return template
 

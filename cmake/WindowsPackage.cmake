@@ -46,8 +46,9 @@ endif()
 
 # The icon at the sizes Windows asks for: 16 and 24 for lists and the title
 # bar, 32 and 48 for the desktop and Explorer, 256 (kept as PNG inside the
-# .ico) for large views. The 32 is the original artwork, as on Linux; the others
-# are drawn from the scalable design.
+# .ico) for large views, each with its alpha channel (icotool would keep the
+# original artwork in 16 colours otherwise). The 32 is the original artwork, as
+# on Linux; the others are drawn from the scalable design.
 set(HALFBOTTLE_ICO ${HALFBOTTLE_WINDOWS_BINARY}/halfbottle.ico)
 set(icon_images)
 foreach(size 16 24 48 256)
@@ -63,7 +64,7 @@ list(GET icon_images 1 icon_24)
 list(GET icon_images 2 icon_48)
 list(GET icon_images 3 icon_256)
 add_custom_command(OUTPUT ${HALFBOTTLE_ICO}
-    COMMAND ${ICOTOOL} --create --output=${HALFBOTTLE_ICO} ${icon_16} ${icon_24}
+    COMMAND ${ICOTOOL} --create --bit-depth=32 --output=${HALFBOTTLE_ICO} ${icon_16} ${icon_24}
         ${PROJECT_SOURCE_DIR}/resources/desktop/halfbottle-32.png ${icon_48} --raw=${icon_256}
     DEPENDS ${icon_images} ${PROJECT_SOURCE_DIR}/resources/desktop/halfbottle-32.png
     VERBATIM)
@@ -84,7 +85,7 @@ endfunction()
 
 # One installer of the program built by target, at version, into output.
 function(halfbottle_windows_msi output target version)
-    get_filename_component(stage ${output} NAME_WE)
+    get_filename_component(stage ${output} NAME_WLE)
     set(stage ${HALFBOTTLE_WINDOWS_BINARY}/${stage})
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}

@@ -86,7 +86,7 @@ endfunction()
 # One installer of the program built by target, at version, into output.
 function(halfbottle_windows_msi output target version)
     get_filename_component(stage ${output} NAME_WLE)
-    set(stage ${HALFBOTTLE_WINDOWS_BINARY}/${stage})
+    set(stage ${HALFBOTTLE_WINDOWS_BINARY}/msi-${stage})
     add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${stage}/halfbottle.exe

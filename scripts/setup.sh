@@ -20,7 +20,7 @@ RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev 
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core
     weston kwin-wayland desktop-file-utils appstream build-essential debhelper lintian
     dbus-x11 openbox fluxbox icewm xfwm4 wmctrl x11-xserver-utils lxpanel
-    gtk-update-icon-cache qt6-gtk-platformtheme python3-pil)
+    gtk-update-icon-cache qt6-gtk-platformtheme python3-pil kwin-x11 breeze)
 # The sanitizer build and the fuzzer: clang with its runtimes, and the
 # symbolizer that names the lines in a report.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)

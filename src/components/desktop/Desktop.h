@@ -20,6 +20,10 @@ void ToolkitStarted();
 // technology off windows a modal box blocks. Once, after ToolkitStarted().
 void InstallAccessibility(QAccessible::InterfaceFactory windows);
 
+// Radio items' rings and dots drawn to stand out on a dark face. Once,
+// after ToolkitStarted(), before any window is made.
+void KeepIndicatorsVisibleOnDarkFaces();
+
 enum class Glyph { Close };
 // The toolkit's stock picture for a button, as the button's style draws it.
 QIcon StockGlyph(Glyph glyph, const QWidget* button);

@@ -14,7 +14,8 @@ RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev 
 # headless Wayland compositors, one that leaves the frames to Qt and one that
 # draws them itself; the validators of the installed files; what
 # building and checking the Debian package takes; libdbus's bus launcher (which
-# the program must not set off), window managers, a desktop panel,
+# the program must not set off), window managers (kwin_x11 with breeze, or it
+# draws no frames), a desktop panel,
 # icon-theme caches; Qt's GTK platform theme, for a desktop's dark theme; and
 # Pillow to read the icons, write the screenshots and read contrast off them.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core

@@ -220,7 +220,7 @@ private:
     static constexpr int ActivationWait = 1000;
     // How often, and how many times, to look for the frame of a box just shown.
     static constexpr int FramePollInterval = 50;
-    static constexpr int FramePolls = 40;
+    static constexpr int FramePolls = 100;
 
     QTimer m_framePoll;
     int m_framePolls = 0;

@@ -1,7 +1,10 @@
 #include "Desktop.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QPainter>
+#include <QWidget>
 #include <QProxyStyle>
 #include <QStyleOption>
 
@@ -10,8 +13,11 @@
 
 namespace {
 
-// WCAG 2.1, 1.4.11: what identifies a control and its state.
+// WCAG 2.1, 1.4.11: what identifies a control and its state stands 3:1
+// from what is around it. A ring one pixel wide is blended into the face
+// where it runs between pixels, so its colour aims higher.
 constexpr double Visible = 3.0;
+constexpr double VisibleThin = 4.5;
 
 double Luminance(const QColor& color)
 {
@@ -26,9 +32,9 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The colour on the way from `from` to `to` nearest `from` that stands 3:1
-// from every one of `against`; `to` if none does.
-QColor Standing(const QColor& from, const QColor& to, std::initializer_list<QColor> against)
+// The colour on the way from `from` to `to` nearest `from` that stands
+// `ratio` from every one of `against`; `to` if none does.
+QColor Standing(const QColor& from, const QColor& to, double ratio, std::initializer_list<QColor> against)
 {
     const auto mix = [&](double t) {
         return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
@@ -36,7 +42,7 @@ QColor Standing(const QColor& from, const QColor& to, std::initializer_list<QCol
             float(from.blueF() + (to.blueF() - from.blueF()) * t));
     };
     const auto stands = [&](const QColor& colour) {
-        return std::all_of(against.begin(), against.end(), [&](const QColor& c) { return Contrast(colour, c) >= Visible; });
+        return std::all_of(against.begin(), against.end(), [&](const QColor& c) { return Contrast(colour, c) >= ratio; });
     };
     for (int step = 0; step <= 20; ++step) {
         if (const QColor colour = mix(step / 20.0); stands(colour))
@@ -60,7 +66,9 @@ public:
         if (element != PE_IndicatorRadioButton)
             return;
         const QPalette& palette = option->palette;
+        // The face behind: the window's, or the buttons' where the form fills with that.
         const QColor face = palette.color(QPalette::Window);
+        const QColor buttonFace = palette.color(QPalette::Button);
         const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
         if (Luminance(text) <= Luminance(face))
             return;
@@ -70,14 +78,14 @@ public:
         painter->setRenderHint(QPainter::Antialiasing, true);
         // A greyed row needs no ring (its state is inactive), only its dot.
         if (option->state & State_Enabled) {
-            painter->setPen(Standing(palette.color(QPalette::Mid), text, {face, disc}));
+            painter->setPen(Standing(palette.color(QPalette::Mid), text, VisibleThin, {face, buttonFace, disc}));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(circle);
         }
         if (option->state & State_On) {
             const QColor dot = palette.color(QPalette::WindowText);
             painter->setPen(Qt::NoPen);
-            painter->setBrush(Standing(dot, text, {disc}));
+            painter->setBrush(Standing(dot, text, Visible, {disc}));
             const qreal radius = circle.width() / 2 / 2.32;
             painter->drawEllipse(circle.center(), radius, radius);
         }
@@ -88,3 +96,37 @@ public:
 } // namespace
 
 void desktop::KeepIndicatorsVisibleOnDarkFaces() { QApplication::setStyle(new IndicatorStyle); }
+
+QIcon desktop::VisibleOnItsButton(const QIcon& glyph, const QWidget* button)
+{
+    const QColor face = button->palette().color(QPalette::Button);
+    const QColor text = button->palette().color(QPalette::ButtonText);
+    if (glyph.isNull() || Luminance(text) <= Luminance(face))
+        return glyph;
+    const auto strongest = [&](const QImage& image) {
+        double best = 1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (const QColor pixel = image.pixelColor(x, y); pixel.alpha() >= 128)
+                    best = std::max(best, Contrast(pixel, face));
+            }
+        }
+        return best;
+    };
+    constexpr int Size = 16; // as the button shows it
+    if (strongest(glyph.pixmap(Size).toImage().convertToFormat(QImage::Format_ARGB32)) >= Visible)
+        return glyph;
+    QIcon recoloured;
+    for (const int size : {Size, 2 * Size}) {
+        QImage image = glyph.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                QColor pixel = text;
+                pixel.setAlpha(image.pixelColor(x, y).alpha());
+                image.setPixelColor(x, y, pixel);
+            }
+        }
+        recoloured.addPixmap(QPixmap::fromImage(image));
+    }
+    return recoloured;
+}

@@ -24,6 +24,11 @@ void InstallAccessibility(QAccessible::InterfaceFactory windows);
 // after ToolkitStarted(), before any window is made.
 void KeepIndicatorsVisibleOnDarkFaces();
 
+// The glyph as given where it stands 3:1 from the button's face or the
+// palette is light; otherwise in the button's text colour. An icon theme's
+// dark glyph (Adwaita's, Breeze's) on a dark button is all but lost.
+QIcon VisibleOnItsButton(const QIcon& glyph, const QWidget* button);
+
 enum class Glyph { Close };
 // The toolkit's stock picture for a button, as the button's style draws it.
 QIcon StockGlyph(Glyph glyph, const QWidget* button);

@@ -20,9 +20,9 @@ QIcon desktop::StockGlyph(Glyph, const QWidget* button)
     const bool builtInStyle = styleClass == "QFusionStyle" || styleClass == "QWindowsStyle";
     if (!builtInStyle || !QGuiApplication::desktopSettingsAware() || QIcon::themeName().isEmpty()
         || IconThemeCache::MayHold(QStringLiteral("window-close")))
-        return style->standardIcon(QStyle::SP_DialogCloseButton, nullptr, button);
+        return VisibleOnItsButton(style->standardIcon(QStyle::SP_DialogCloseButton, nullptr, button), button);
     QGuiApplication::setDesktopSettingsAware(false);
     QIcon icon = style->standardIcon(QStyle::SP_DialogCloseButton, nullptr, button);
     QGuiApplication::setDesktopSettingsAware(true);
-    return icon;
+    return VisibleOnItsButton(icon, button);
 }

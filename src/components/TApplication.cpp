@@ -33,6 +33,7 @@ TApplication::TApplication()
     desktop::BeforeToolkit(m_argv[0]);
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     desktop::ToolkitStarted();
+    desktop::KeepIndicatorsVisibleOnDarkFaces();
     desktop::InstallAccessibility(TForm::AccessibleWindow);
     m_title = TitleFromFileName(QString::fromStdString(m_programPath));
     QCoreApplication::setApplicationName(m_title);

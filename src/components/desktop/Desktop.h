@@ -20,6 +20,13 @@ void ToolkitStarted();
 // technology off windows a modal box blocks. Once, after ToolkitStarted().
 void InstallAccessibility(QAccessible::InterfaceFactory windows);
 
+// Whether a modal box blocks the widget's window. Qt keeps the mouse and the
+// keyboard from such a window, but not a click it carries out later: a button
+// pressed by its accelerator or by assistive technology clicks 100 ms on,
+// from a timer that runs in the box's loop too. A control asks this where its
+// click takes effect. Known from InstallAccessibility() on.
+bool BlockedByModalBox(const QWidget* widget);
+
 enum class Glyph { Close };
 // The toolkit's stock picture for a button, as the button's style draws it.
 QIcon StockGlyph(Glyph glyph, const QWidget* button);

@@ -1,5 +1,7 @@
 #include "TButton.h"
 
+#include "desktop/Desktop.h"
+
 #include <QPushButton>
 
 TButton::TButton(QObject* owner)
@@ -8,7 +10,10 @@ TButton::TButton(QObject* owner)
 {
     // Outside a dialog Qt presses a focused button on Space only; Enter too is expected.
     m_button->setAutoDefault(true);
-    connect(m_button, &QPushButton::clicked, this, [this] { Click(); });
+    connect(m_button, &QPushButton::clicked, this, [this] {
+        if (!desktop::BlockedByModalBox(m_button))
+            Click();
+    });
 }
 
 QString TButton::Caption() const { return m_button->text(); }

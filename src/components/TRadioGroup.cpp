@@ -1,5 +1,7 @@
 #include "TRadioGroup.h"
 
+#include "desktop/Desktop.h"
+
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -18,13 +20,19 @@ constexpr int ItemsRight = 2;
 constexpr int BelowCaptionLine = 1;
 constexpr int AboveBottomEdge = 4;
 
-// An item answers a click anywhere in its cell, not only on its indicator and text.
+// An item answers a click anywhere in its cell, not only on its indicator and
+// text. A click that lands while a modal box is up chooses nothing.
 class GroupButton : public QRadioButton {
 public:
     using QRadioButton::QRadioButton;
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void nextCheckState() override
+    {
+        if (!desktop::BlockedByModalBox(this))
+            QRadioButton::nextCheckState();
+    }
 };
 
 } // namespace

@@ -10,17 +10,84 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <dlfcn.h>
 #include <poll.h>
-#include <wayland-client.h>
-
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
+#include <wayland-client-core.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// The Wayland client library is opened only where the program starts on
+// Wayland, where Qt loads it anyway. Linked, it would be loaded on every
+// start, on X11 too, and each symbol the toolkit's libraries look up at start
+// would pass it and its own dependency: about a million instructions more.
+// The calls go through the functions opened; the core interfaces'
+// descriptions are the program's own, made from the same protocol
+// description and hidden from the other libraries, which keep the library's.
+#define HALFBOTTLE_WAYLAND_CALLS(X)                                                                                    \
+    X(wl_display_connect)                                                                                              \
+    X(wl_display_disconnect)                                                                                           \
+    X(wl_display_get_fd)                                                                                               \
+    X(wl_display_flush)                                                                                                \
+    X(wl_display_prepare_read)                                                                                         \
+    X(wl_display_read_events)                                                                                          \
+    X(wl_display_dispatch_pending)                                                                                     \
+    X(wl_proxy_marshal_flags)                                                                                          \
+    X(wl_proxy_add_listener)                                                                                           \
+    X(wl_proxy_destroy)                                                                                                \
+    X(wl_proxy_get_version)                                                                                            \
+    X(wl_proxy_get_user_data)                                                                                          \
+    X(wl_proxy_set_user_data)
+
+namespace {
+
+struct WaylandClient {
+#define HALFBOTTLE_MEMBER(name) decltype(&::name) name = nullptr;
+    HALFBOTTLE_WAYLAND_CALLS(HALFBOTTLE_MEMBER)
+#undef HALFBOTTLE_MEMBER
+
+    bool Open()
+    {
+        // Never closed: Qt's Wayland platform links the same library.
+        void* library = ::dlopen("libwayland-client.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return false;
+#define HALFBOTTLE_OPEN(name) name = reinterpret_cast<decltype(name)>(::dlsym(library, #name));
+        HALFBOTTLE_WAYLAND_CALLS(HALFBOTTLE_OPEN)
+#undef HALFBOTTLE_OPEN
+        bool all = true;
+#define HALFBOTTLE_FOUND(name) all = all && name;
+        HALFBOTTLE_WAYLAND_CALLS(HALFBOTTLE_FOUND)
+#undef HALFBOTTLE_FOUND
+        return all;
+    }
+};
+
+WaylandClient g_wayland;
+
+} // namespace
+
+#define wl_display_connect g_wayland.wl_display_connect
+#define wl_display_disconnect g_wayland.wl_display_disconnect
+#define wl_display_get_fd g_wayland.wl_display_get_fd
+#define wl_display_flush g_wayland.wl_display_flush
+#define wl_display_prepare_read g_wayland.wl_display_prepare_read
+#define wl_display_read_events g_wayland.wl_display_read_events
+#define wl_display_dispatch_pending g_wayland.wl_display_dispatch_pending
+#define wl_proxy_marshal_flags g_wayland.wl_proxy_marshal_flags
+#define wl_proxy_add_listener g_wayland.wl_proxy_add_listener
+#define wl_proxy_destroy g_wayland.wl_proxy_destroy
+#define wl_proxy_get_version g_wayland.wl_proxy_get_version
+#define wl_proxy_get_user_data g_wayland.wl_proxy_get_user_data
+#define wl_proxy_set_user_data g_wayland.wl_proxy_set_user_data
+
+#include <wayland-client-protocol.h>
+
+#include "xdg-decoration-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 namespace {
 
@@ -101,7 +168,7 @@ public:
     bool Ask()
     {
         // An inherited socket is Qt's own and can be taken only once.
-        if (qEnvironmentVariableIsSet("WAYLAND_SOCKET"))
+        if (qEnvironmentVariableIsSet("WAYLAND_SOCKET") || !g_wayland.Open())
             return false;
         m_display = wl_display_connect(nullptr);
         if (!m_display)
@@ -200,21 +267,22 @@ private:
     {
         auto* self = static_cast<Question*>(data);
         if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !self->m_compositor) {
-            self->m_compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 1));
+            self->m_compositor
+                = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 1));
         } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !self->m_shell
-                   && version >= XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION) {
-            self->m_shell = static_cast<xdg_wm_base*>(wl_registry_bind(
-                registry, name, &xdg_wm_base_interface, XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION));
+            && version >= XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION) {
+            self->m_shell = static_cast<xdg_wm_base*>(
+                wl_registry_bind(registry, name, &xdg_wm_base_interface, XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION));
         } else if (std::strcmp(interface, zxdg_decoration_manager_v1_interface.name) == 0 && !self->m_decorations) {
             self->m_decorations = static_cast<zxdg_decoration_manager_v1*>(
                 wl_registry_bind(registry, name, &zxdg_decoration_manager_v1_interface, 1));
         }
     }
-    static void GlobalRemoved(void*, wl_registry*, uint32_t) {}
+    static void GlobalRemoved(void*, wl_registry*, uint32_t) { }
     static constexpr wl_registry_listener RegistryListener = {Global, GlobalRemoved};
 
-    static constexpr wl_callback_listener GlobalsKnownListener
-        = {[](void* data, wl_callback*, uint32_t) { static_cast<Question*>(data)->GlobalsKnown(); }};
+    static void OnGlobalsKnown(void* data, wl_callback*, uint32_t) { static_cast<Question*>(data)->GlobalsKnown(); }
+    static constexpr wl_callback_listener GlobalsKnownListener = {OnGlobalsKnown};
 
     static constexpr xdg_wm_base_listener ShellListener
         = {[](void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }};

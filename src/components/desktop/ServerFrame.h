@@ -1,12 +1,12 @@
 #pragma once
 
 // Qt on Wayland sizes a window by its client area and, where the compositor
-// draws the frame, does not know how large that frame is: its Wayland
-// plugin asks the compositor for nothing that would tell. The compositor
-// tells it in the bounds it gives a new window that has not asked for a
-// size (the largest client area that fits the screen inside its frame):
-// the difference between the bounds of a window it frames and of one it
-// does not is the frame. So two windows that are never shown ask it, on a
+// draws the frame, does not know how large that frame is: no protocol says
+// it outright, and Qt 6.4 binds xdg-shell at version 2, below the bounds of
+// version 4. The compositor gives those bounds to a new window that has not
+// asked for a size: the largest client area that fits on the screen inside
+// its frame. The bounds of a window it frames fall short of those of one it
+// does not by the frame. So two windows that are never shown ask it, on a
 // connection of their own, while the program starts.
 
 // Before the toolkit starts, where it may start on Wayland.

@@ -7,9 +7,11 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What building and running the program needs.
 # qt6-wayland lets the program run natively on a Wayland desktop; librsvg2-bin
 # draws the menu icons from their scalable design; libxcb1-dev lets the program
-# look for a session bus announced on the X display.
+# look for a session bus announced on the X display; libwayland-dev,
+# wayland-protocols and pkg-config let it ask a Wayland compositor how large
+# its frames are.
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev libfontconfig-dev fonts-liberation2
-    fonts-dejavu-core librsvg2-bin)
+    fonts-dejavu-core librsvg2-bin libwayland-dev wayland-protocols pkg-config)
 # What the tests add: a virtual X server, real X input and the accessibility bus;
 # headless Wayland compositors, one that leaves the frames to Qt and one that
 # draws them itself; the validators of the installed files; what

@@ -1,5 +1,7 @@
 #include "TForm.h"
 
+#include "desktop/Desktop.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -125,9 +127,16 @@ void TForm::FitOuterSizeOnce()
     if (frame.isNull()) {
         if (!FramedByTheCompositor())
             return;
-        // It does not say how large its frame is: the client area is the one
-        // Qt's own frame leaves, so it is the same whoever draws the frame.
-        frame = QtWaylandFrame;
+        if (!desktop::ServerFrameAnswered()) {
+            if (!m_waitingForServerFrame) {
+                m_waitingForServerFrame = true;
+                desktop::WhenServerFrameAnswered(this, [this] { FitOuterSizeOnce(); });
+            }
+            return;
+        }
+        // Where the compositor does not tell, the client area is the one Qt's
+        // own frame leaves, so it is the same whoever draws the frame.
+        frame = desktop::ServerFrame().value_or(QtWaylandFrame);
     }
     m_outerSettled = true;
     m_fittedClient

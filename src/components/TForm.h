@@ -90,6 +90,7 @@ private:
     std::optional<QPoint> m_placedAt;
     QSize m_fittedClient;
     bool m_outerSettled = false;
+    bool m_waitingForServerFrame = false;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     QStringList m_statusControls;

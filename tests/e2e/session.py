@@ -79,8 +79,10 @@ class Buses(Private):
     server the subclass starts."""
 
     def _start_buses(self):
-        """The session bus and AT-SPI for self.env, then libatspi bound to them."""
-        self._start_dbus()
+        """The session bus (unless started already) and AT-SPI for self.env,
+        then libatspi bound to them."""
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.env:
+            self._start_dbus()
         self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], log="atspi.log")
         wait_for(self._atspi_bus_up, 10, what="the AT-SPI bus")
         self.spawn(["/usr/libexec/at-spi2-registryd"], log="atspi.log")

@@ -5,8 +5,10 @@ bus, and the program is driven by AT-SPI actions alone, since a Wayland client
 cannot send input to another one.
 """
 
+import json
 import os
 import shutil
+import subprocess
 import warnings
 
 import base
@@ -31,7 +33,7 @@ class WaylandSession(session.Buses):
     def start(self):
         socket = f"halfbottle-{os.getpid()}"
         self.env["WAYLAND_DISPLAY"] = socket
-        self.spawn(["weston", *self._backend(), f"--socket={socket}", "--use-pixman",
+        self.compositor = self.spawn(["weston", *self._backend(), f"--socket={socket}", "--use-pixman",
                     f"--width={base.SCREEN_W}", f"--height={base.SCREEN_H}", "--idle-time=0"],
                    log="weston.log", env=self._compositor_env())
 
@@ -62,7 +64,7 @@ class WaylandSession(session.Buses):
         return dict(self.env, DISPLAY=self.output.display)
 
     def _check_alive(self):
-        if self.processes[0].poll() is not None:
+        if self.compositor.poll() is not None:
             raise RuntimeError(f"the compositor exited: {self.log()}")
         return True
 
@@ -103,9 +105,12 @@ class KWinSession(WaylandSession):
         kwin = os.path.join(self.tmp, "bin", "kwin_wayland")
         os.mkdir(os.path.dirname(kwin))
         shutil.copy(shutil.which("kwin_wayland"), kwin)
-        env = self._compositor_env()
+        # On the session bus KWin runs scripts, which tell what it knows of
+        # its windows; what they print goes to its log.
+        self._start_dbus()
+        env = dict(self._compositor_env(), QT_LOGGING_RULES="kwin_scripting.debug=true")
         where = ["--x11-display", self.output.display] if self.output else ["--virtual"]
-        self.spawn([kwin, *where, "--socket", socket, "--width", str(base.SCREEN_W),
+        self.compositor = self.spawn([kwin, *where, "--socket", socket, "--width", str(base.SCREEN_W),
                     "--height", str(base.SCREEN_H), "--no-lockscreen"], log="kwin.log", env=env)
         wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(self.runtime, socket)),
                  15, what="KWin")
@@ -113,6 +118,29 @@ class KWinSession(WaylandSession):
 
     def _log_path(self):
         return os.path.join(self.tmp, "kwin.log")
+
+    def frame_sizes(self, caption):
+        """The outer sizes of the windows of that caption, as KWin has them."""
+        self._scripts = getattr(self, "_scripts", 0) + 1
+        mark = f"frame-{self._scripts}"
+        script = os.path.join(self.tmp, f"{mark}.js")
+        with open(script, "w") as out:
+            out.write(f"for (const w of workspace.clientList()) if (w.caption == {json.dumps(caption)})\n"
+                      f"    print('{mark} ' + w.frameGeometry.width + ' ' + w.frameGeometry.height);\n"
+                      f"print('{mark} end');\n")
+        for path, method, *args in (("/Scripting", "loadScript", f"string:{script}", f"string:{mark}"),
+                                    ("/Scripting", "start")):
+            subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.kde.KWin", path,
+                            f"org.kde.kwin.Scripting.{method}", *args],
+                           env=self.env, check=True, timeout=10, stdout=subprocess.DEVNULL)
+
+        def printed():
+            with open(self._log_path()) as log:
+                lines = [line.split()[2:] for line in log if line.startswith(f"js: {mark} ")]
+            return lines if ["end"] in lines else None
+
+        lines = wait_for(printed, 5, what="KWin's script")
+        return [tuple(map(int, line)) for line in lines if line != ["end"]]
 
 
 class WaylandApp(session.App):

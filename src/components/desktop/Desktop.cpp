@@ -2,6 +2,7 @@
 
 #include "GtkAccessibility.h"
 #include "ModalAccessibility.h"
+#include "ServerFrame.h"
 #include "SessionBus.h"
 #include "StartAhead.h"
 #include "ToolkitStart.h"
@@ -13,6 +14,7 @@ void desktop::BeforeToolkit(const char* program)
     UseOnlyAnExistingSessionBus();
     KeepGtkOffTheAccessibilityBus();
     StartAhead();
+    StartAskingForTheServerFrame();
     HoldStartMessages(program);
 }
 
@@ -21,6 +23,7 @@ void desktop::ToolkitStarted()
     PassOnStartMessages();
     FinishStartAhead();
     UseTheDisplaysSessionBus();
+    GoOnAskingForTheServerFrame();
 }
 
 void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)

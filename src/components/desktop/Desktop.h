@@ -1,8 +1,13 @@
 #pragma once
 
 #include <QAccessible>
+#include <QSize>
+
+#include <functional>
+#include <optional>
 
 class QIcon;
+class QObject;
 class QWidget;
 
 // The program's dealings with the desktop beyond Qt's ordinary calls: each
@@ -39,5 +44,14 @@ bool BlockedByModalBox(const QWidget* widget);
 enum class Glyph { Close };
 // The toolkit's stock picture for a button, as the button's style draws it.
 QIcon StockGlyph(Glyph glyph, const QWidget* button);
+
+// On Wayland, the frame's width and height where the compositor draws it, as
+// the compositor tells them, asked while the program starts; empty where it
+// does not tell, or until it has answered.
+std::optional<QSize> ServerFrame();
+// Whether it has answered, or cannot be asked, or the time for it has passed.
+bool ServerFrameAnswered();
+// Runs then once it has, at once if it already has; never after context is gone.
+void WhenServerFrameAnswered(QObject* context, std::function<void()> then);
 
 } // namespace desktop

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "FormLoader.h"
 #include "Graphics.h"
 #include "TFont.h"
@@ -43,18 +45,19 @@ private slots:
             distinct.setColor(roles[i], QColor::fromHsv(i * 50, 200, 200));
         QGuiApplication::setPalette(distinct);
         const QColor expected = role >= 0 ? distinct.color(QPalette::ColorRole(role)) : plain;
-        const QColor seen = Graphics::ToQColor(TColor(color));
+        const QColor seen = ToQColor(TColor(color));
         // A form and a panel are filled with their colour, set now.
         TForm form;
         form.SetColor(TColor(color));
         TPanel panel(&form);
         panel.SetColor(TColor(color));
-        const QColor formFace = form.Widget()->palette().color(QPalette::Window);
-        const QColor panelFace = panel.Widget()->palette().color(QPalette::Window);
+        const QColor formFace = qt::WidgetOf(form)->palette().color(QPalette::Window);
+        const QColor panelFace = qt::WidgetOf(panel)->palette().color(QPalette::Window);
         QGuiApplication::setPalette(before);
-        QCOMPARE(seen, expected);
-        QCOMPARE(formFace, expected);
-        QCOMPARE(panelFace, expected);
+        // As painted: the colour, whatever model it was given in.
+        QCOMPARE(seen.rgb(), expected.rgb());
+        QCOMPARE(formFace.rgb(), expected.rgb());
+        QCOMPARE(panelFace.rgb(), expected.rgb());
     }
 
     // A fixed text colour on a dark palette: as set where it reads 4.5:1,
@@ -84,7 +87,7 @@ private slots:
         QPalette palette;
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Window, window);
-        QCOMPARE(Graphics::IsDark(palette), dark);
+        QCOMPARE(IsDark(palette), dark);
     }
 
     void textColours_data()
@@ -141,26 +144,26 @@ private slots:
                 .arg(formColor, parts[0], faceProperty, fontColor)
                 .toUtf8(),
             "test.form");
-        const QWidget* widget = form.findChild<TControl*>("C")->Widget();
+        const QWidget* widget = qt::WidgetOf(*Find<TControl>(form, "C"));
         const QColor face = widget->palette().color(QPalette::Window);
         const QColor shown = widget->palette().color(QPalette::Active, QPalette::WindowText);
-        const QColor set = Graphics::ToQColor(TColor(QMetaEnum::fromType<TColor>().keyToValue(qPrintable(fontColor))));
+        const QColor set = ToQColor(ColorNamed(fontColor));
         QGuiApplication::setPalette(before);
 
         const QString seen = QString("%1 on %2, set %3, %4:1")
                                  .arg(shown.name(), face.name(), set.name())
-                                 .arg(Graphics::Contrast(shown, face), 0, 'f', 2);
+                                 .arg(Contrast(shown, face), 0, 'f', 2);
         if (!shaded) {
             QVERIFY2(shown == set, qPrintable(seen));
             return;
         }
-        QVERIFY2(Graphics::Contrast(shown, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(Contrast(shown, face) >= 4.5, qPrintable(seen));
         QVERIFY2(shown.lightness() > set.lightness(), qPrintable(seen));
         QVERIFY2(
             set.hslHue() == -1 ? shown.hslHue() == -1 : std::abs(shown.hslHue() - set.hslHue()) <= 1, qPrintable(seen));
         // Just enough: a step darker no longer reads.
         const QColor darker = QColor::fromHsl(shown.hslHue(), shown.hslSaturation(), shown.lightness() - 2);
-        QVERIFY2(Graphics::Contrast(darker, face) < 4.5, qPrintable(seen + ", a step darker " + darker.name()));
+        QVERIFY2(Contrast(darker, face) < 4.5, qPrintable(seen + ", a step darker " + darker.name()));
     }
 
     // The desktop turning dark, or light again, while the window is open.
@@ -176,13 +179,13 @@ private slots:
             "test.form");
         form.SetBounds(10, 10, 300, 200);
         form.Show();
-        const QWidget* label = form.findChild<TControl*>("L")->Widget();
-        const QWidget* panel = form.findChild<TControl*>("P")->Widget();
+        const QWidget* label = qt::WidgetOf(*Find<TControl>(form, "L"));
+        const QWidget* panel = qt::WidgetOf(*Find<TControl>(form, "P"));
         const auto text = [&] { return label->palette().color(QPalette::Active, QPalette::WindowText); };
         QCOMPARE(text(), QColor(0, 0, 0x80));
 
         QApplication::setPalette(dark);
-        const QColor face = form.Widget()->palette().color(QPalette::Window);
+        const QColor face = qt::WidgetOf(form)->palette().color(QPalette::Window);
         const QColor shown = text();
         const QColor panelText = panel->palette().color(QPalette::Active, QPalette::WindowText);
         const QColor panelFace = panel->palette().color(QPalette::Window);
@@ -191,7 +194,7 @@ private slots:
         QApplication::setPalette(before);
 
         QCOMPARE(face, dark.color(QPalette::Button));
-        QVERIFY2(Graphics::Contrast(shown, face) >= 4.5, qPrintable(shown.name() + " on " + face.name()));
+        QVERIFY2(Contrast(shown, face) >= 4.5, qPrintable(shown.name() + " on " + face.name()));
         // The form's own text, a system colour, and the panel's face follow too.
         QCOMPARE(panelText, dark.color(QPalette::WindowText));
         QCOMPARE(panelFace, dark.color(QPalette::Button));
@@ -217,7 +220,7 @@ private slots:
         TFont font;
         font.SetName("MS Sans Serif");
         font.SetHeight(height);
-        const QFont shown = font.ToQFont();
+        const QFont shown = qt::ToQFont(font);
         if (height < 0) {
             QCOMPARE(shown.pixelSize(), -height);
         } else {

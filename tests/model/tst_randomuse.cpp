@@ -1,6 +1,8 @@
 #include "Rules.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "Unit1.h"
 
 #include <QAccessible>
@@ -43,22 +45,22 @@ QList<TRadioGroup*> Rows(const TForm1& form)
 model::State Observe(const TForm1& form)
 {
     model::State seen;
-    QWidget* window = form.Widget();
+    QWidget* window = qt::WidgetOf(form);
     if (!window->isVisible()) {
         seen.running = false;
         return seen;
     }
     const QList<TRadioGroup*> rows = Rows(form);
     for (int r = 0; r < model::rowCount; ++r) {
-        seen.enabled[r] = rows[r]->Widget()->isEnabled();
+        seen.enabled[r] = qt::WidgetOf(*rows[r])->isEnabled();
         seen.choice[r] = -1;
         for (int i = 0; i < model::itemCount; ++i) {
-            if (rows[r]->Buttons()[i]->isChecked())
+            if (qt::ItemsOf(*rows[r])[i]->isChecked())
                 seen.choice[r] = seen.choice[r] == -1 ? i : -2; // -2: more than one
         }
     }
     seen.score = Score;
-    seen.panel = form.Panel1->Caption().toStdString();
+    seen.panel = Q(form.Panel1->Caption()).toStdString();
     const QMessageBox* box = OpenBox();
     seen.boxUp = box && box->text() == QStringLiteral("Конец теста");
 
@@ -68,14 +70,14 @@ model::State Observe(const TForm1& form)
         seen.focus = {box->isAncestorOf(focus) ? Focus::Box : Focus::Nowhere};
     } else if (QGuiApplication::focusWindow() != window->windowHandle() || !focus) {
         seen.focus = {Focus::Nowhere}; // keys would go nowhere
-    } else if (focus == form.BitBtn1->Widget()) {
+    } else if (focus == qt::WidgetOf(*form.BitBtn1)) {
         seen.focus = {Focus::Exit};
-    } else if (focus == form.Button1->Widget()) {
+    } else if (focus == qt::WidgetOf(*form.Button1)) {
         seen.focus = {Focus::Repeat};
     } else {
         seen.focus = {Focus::Nowhere};
         for (int r = 0; r < model::rowCount; ++r) {
-            if (const auto i = rows[r]->Buttons().indexOf(focus); i >= 0)
+            if (const auto i = qt::ItemsOf(*rows[r]).indexOf(focus); i >= 0)
                 seen.focus = {Focus::Item, r, int(i)};
         }
     }
@@ -96,15 +98,15 @@ bool Settled(const TForm1& form)
 {
     if (accessActionPending)
         return false;
-    if (requestedSize.isValid() && form.Widget()->isVisible() && form.Widget()->size() != requestedSize)
+    if (requestedSize.isValid() && qt::WidgetOf(form)->isVisible() && qt::WidgetOf(form)->size() != requestedSize)
         return false;
-    if (const auto* scroll = form.Widget()->findChild<QScrollArea*>()) {
+    if (const auto* scroll = qt::WidgetOf(form)->findChild<QScrollArea*>()) {
         for (const QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
-            if (form.Widget()->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
+            if (qt::WidgetOf(form)->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
                 return false;
         }
     }
-    QList<QAbstractButton*> buttons = form.Widget()->findChildren<QAbstractButton*>();
+    QList<QAbstractButton*> buttons = qt::WidgetOf(form)->findChildren<QAbstractButton*>();
     if (const QMessageBox* box = OpenBox())
         buttons += box->findChildren<QAbstractButton*>();
     return std::none_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); });
@@ -145,7 +147,7 @@ void SendKey(QWindow* target, model::Key key)
 
 void Perform(TForm1& form, const Action& action)
 {
-    QWidget* window = form.Widget();
+    QWidget* window = qt::WidgetOf(form);
     QMessageBox* box = OpenBox();
     switch (action.kind) {
     case Action::Click: {
@@ -164,9 +166,9 @@ void Perform(TForm1& form, const Action& action)
     case Action::AccessAction: {
         QWidget* widget = nullptr;
         switch (action.control) {
-        case model::Control::Item: widget = Rows(form)[action.row]->Buttons()[action.item]; break;
-        case model::Control::Exit: widget = form.BitBtn1->Widget(); break;
-        case model::Control::Repeat: widget = form.Button1->Widget(); break;
+        case model::Control::Item: widget = qt::ItemsOf(*Rows(form)[action.row])[action.item]; break;
+        case model::Control::Exit: widget = qt::WidgetOf(*form.BitBtn1); break;
+        case model::Control::Repeat: widget = qt::WidgetOf(*form.Button1); break;
         case model::Control::BoxOk: widget = box ? box->button(QMessageBox::Ok) : nullptr; break;
         }
         QAccessibleInterface* accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
@@ -220,8 +222,8 @@ Outcome RunSequence(const std::function<std::optional<Action>(const model::Rules
     Outcome outcome;
     auto form = std::make_unique<TForm1>();
     form->Show();
-    QApplication::setActiveWindow(form->Widget());
-    if (!QTest::qWaitForWindowActive(form->Widget())) {
+    QApplication::setActiveWindow(qt::WidgetOf(*form));
+    if (!QTest::qWaitForWindowActive(qt::WidgetOf(*form))) {
         outcome.failure = "the window did not become active";
         return outcome;
     }

@@ -111,31 +111,21 @@ protected:
     QPointer<QWidget> m_widget;
 };
 
-// The top-level widget of a form.
-class FormWindow : public QWidget {
-public:
-    explicit FormWindow(TForm& form)
-        : m_form(form)
-    {
-    }
-    TForm& Form() const { return m_form; }
+// The forms by their windows.
+std::vector<std::pair<const QWidget*, TForm*>>& FormWindows()
+{
+    static std::vector<std::pair<const QWidget*, TForm*>> windows;
+    return windows;
+}
 
-protected:
-    // While a button or an item has the focus, its window's accelerator
-    // letters work without Alt too.
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->modifiers() == Qt::NoModifier && qobject_cast<QAbstractButton*>(focusWidget())
-            && event->text().size() == 1 && event->text().front().isLetterOrNumber()
-            && m_form.PressAcceleratorKey(event->text().front().unicode())) {
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-
-private:
-    TForm& m_form;
-};
+// While a button or an item has the focus, its window's accelerator
+// letters work without Alt too.
+bool PressAccelerator(QWidget* window, TForm& form, const QKeyEvent* event)
+{
+    return event->modifiers() == Qt::NoModifier && qobject_cast<QAbstractButton*>(window->focusWidget())
+        && event->text().size() == 1 && event->text().front().isLetterOrNumber()
+        && form.PressAcceleratorKey(event->text().front().unicode());
+}
 
 // What Qt's own frame on Wayland takes: 3 px at the sides and the bottom, a 30 px title bar.
 constexpr QSize QtWaylandFrame(6, 33);
@@ -145,15 +135,17 @@ constexpr QSize QtWaylandFrame(6, 33);
 // window manager has framed it: the outer size is fitted then, once. A
 // Wayland compositor that draws the frame does not say how large it is:
 // there the client area is the one Qt's own frame would leave.
-class Form : public Native<TNativeForm>, public QObject {
+class Form : public Native<TNativeForm> {
 public:
     explicit Form(TForm& form)
-        : Native(new FormWindow(form))
+        : Native(new QWidget)
         , m_form(form)
-        , m_window(static_cast<FormWindow*>(Widget()))
+        , m_window(Widget())
         , m_scrollArea(new QScrollArea(m_window))
         , m_client(new QWidget)
+        , m_filter([this](QObject* watched, QEvent* event) { return Filter(watched, event); })
     {
+        FormWindows().emplace_back(m_window, &form);
         auto* layout = new QVBoxLayout(m_window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_scrollArea);
@@ -162,10 +154,11 @@ public:
         m_scrollArea->setWidgetResizable(true);
         m_scrollArea->viewport()->setBackgroundRole(QPalette::Window);
         m_scrollArea->setWidget(m_client);
-        m_window->installEventFilter(this);
+        m_window->installEventFilter(&m_filter);
         // Qt tells only the application of a new palette, not the widgets whose palettes are set.
-        QCoreApplication::instance()->installEventFilter(this);
+        QCoreApplication::instance()->installEventFilter(&m_filter);
     }
+    ~Form() override { std::erase(FormWindows(), std::pair<const QWidget*, TForm*>(m_window, &m_form)); }
 
     QWidget* ClientWidget() const override { return m_client; }
 
@@ -227,19 +220,20 @@ public:
         }
         m_window->show();
         if (QWindow* handle = m_window->windowHandle())
-            handle->installEventFilter(this);
+            handle->installEventFilter(&m_filter);
     }
 
     bool Visible() const override { return m_window->isVisible(); }
     void Close() override { m_window->close(); }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+private:
+    bool Filter(QObject* watched, QEvent* event)
     {
         if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
             m_form.ReapplyColors();
         if (watched == m_window) {
             switch (event->type()) {
+            case QEvent::KeyPress: return PressAccelerator(m_window, m_form, static_cast<QKeyEvent*>(event));
             case QEvent::Show:
             case QEvent::Move:
             case QEvent::Resize:
@@ -250,10 +244,9 @@ protected:
         } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
             FitOuterSizeOnce();
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 
-private:
     // Resizing again on a later frame change (a maximised window loses its
     // border) would undo the manager's states.
     void FitOuterSizeOnce()
@@ -299,9 +292,10 @@ private:
     }
 
     TForm& m_form;
-    FormWindow* m_window;
+    QWidget* m_window;
     QScrollArea* m_scrollArea;
     QWidget* m_client;
+    EventFilter m_filter;
     QRect m_outer;
     // Where Show() put the frame, on a platform where a window can place itself.
     std::optional<QPoint> m_placedAt;
@@ -386,12 +380,13 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-class RadioGroup : public Native<TNativeRadioGroup>, public QObject {
+class RadioGroup : public Native<TNativeRadioGroup> {
 public:
     explicit RadioGroup(TRadioGroup& group)
         : Native(new QGroupBox)
         , m_group(group)
         , m_box(static_cast<QGroupBox*>(Widget()))
+        , m_filter([this](QObject* watched, QEvent* event) { return ArrowKey(watched, event); })
     {
         m_buttons.setExclusive(true);
         QObject::connect(&m_buttons, &QButtonGroup::idToggled, m_box, [this](int id, bool checked) {
@@ -414,7 +409,7 @@ public:
             delete m_items.takeLast();
         while (m_items.size() < count) {
             auto* button = new GroupButton(m_box);
-            button->installEventFilter(this);
+            button->installEventFilter(&m_filter);
             button->setAccessibleDescription(m_description);
             m_buttons.addButton(button, int(m_items.size()));
             m_items.append(button);
@@ -450,8 +445,8 @@ public:
             button->setAccessibleDescription(m_description);
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+private:
+    bool ArrowKey(QObject* watched, QEvent* event)
     {
         if (event->type() == QEvent::KeyPress) {
             const auto index = m_items.indexOf(static_cast<QRadioButton*>(watched));
@@ -466,15 +461,15 @@ protected:
                 return true;
             }
         }
-        return QObject::eventFilter(watched, event);
+        return false;
     }
 
-private:
     TRadioGroup& m_group;
     QGroupBox* m_box;
     QButtonGroup m_buttons;
     QList<QRadioButton*> m_items;
     QString m_description;
+    EventFilter m_filter;
 };
 
 } // namespace
@@ -490,8 +485,11 @@ QList<QRadioButton*> ItemsOf(const TRadioGroup& group)
 
 TForm* FormOfWindow(const QWidget* window)
 {
-    const auto* formWindow = dynamic_cast<const FormWindow*>(window);
-    return formWindow ? &formWindow->Form() : nullptr;
+    for (const auto& [widget, form] : FormWindows()) {
+        if (widget == window)
+            return form;
+    }
+    return nullptr;
 }
 
 QFont ToQFont(const TFont& source)
@@ -521,8 +519,11 @@ QAccessibleInterface* AccessibleWindow(const QString&, QObject* object)
     // Assistive technology sees a form's window as a frame named by its
     // title, as it sees other programs' main windows; Qt gives a plain
     // top-level widget no such role.
-    if (auto* window = dynamic_cast<FormWindow*>(object))
-        return new QAccessibleWidget(window, QAccessible::Window);
+    if (object->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(object);
+        if (FormOfWindow(widget))
+            return new QAccessibleWidget(widget, QAccessible::Window);
+    }
     return nullptr;
 }
 

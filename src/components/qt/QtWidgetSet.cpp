@@ -18,6 +18,7 @@
 #include <QScreen>
 
 #include <climits>
+#include <vector>
 #include <unistd.h>
 
 std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<qt::WidgetSet>(); }
@@ -43,44 +44,38 @@ TRgb ToRgb(const QColor& color)
     return {std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue())};
 }
 
-class ScreenCentredMessageBox : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-    // The box sizes itself by its layout, so the room goes to its text.
-    void FitTitle()
-    {
-        for (QLabel* label : findChildren<QLabel*>()) {
-            if (label->text() == text()) {
-                const QMargins margins = layout()->contentsMargins();
-                label->setMinimumWidth(TitleWidth() - margins.left() - margins.right());
-            }
+// A frame's title shows whole only if the box is wider than its text in
+// the usual title font, the desktop's bold, by the room of an icon and
+// three buttons on either side: managers draw the buttons whatever the
+// box asks for, and some centre the title on the whole bar. The box sizes
+// itself by its layout, so the room goes to its text.
+void FitTitle(QMessageBox& box)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int titleWidth = metrics.horizontalAdvance(box.windowTitle()) + 7 * metrics.height();
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        if (label->text() == box.text()) {
+            const QMargins margins = box.layout()->contentsMargins();
+            label->setMinimumWidth(titleWidth - margins.left() - margins.right());
         }
     }
+}
 
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        // The box has its final size only now; the move lands before it is mapped.
-        QMessageBox::showEvent(event);
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-        const QSize outer = frameGeometry().size();
-        move(screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
-    }
-
-private:
-    // A frame's title shows whole only if the box is wider than its text in
-    // the usual title font, the desktop's bold, by the room of an icon and
-    // three buttons on either side: managers draw the buttons whatever the
-    // box asks for, and some centre the title on the whole bar.
-    int TitleWidth() const
-    {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-        font.setBold(true);
-        const QFontMetrics metrics(font);
-        return metrics.horizontalAdvance(windowTitle()) + 7 * metrics.height();
-    }
-};
+// The box has its final size only once it has handled its show event; the
+// move lands before it is mapped.
+bool CentreOnScreen(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Show)
+        return false;
+    auto* box = static_cast<QWidget*>(watched);
+    static_cast<QObject*>(box)->event(event);
+    const QScreen* screen = box->parentWidget() ? box->parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QSize outer = box->frameGeometry().size();
+    box->move(screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
+    return true;
+}
 
 } // namespace
 
@@ -103,8 +98,26 @@ void WidgetSet::SetApplicationTitle(const String& title) { QCoreApplication::set
 
 void WidgetSet::LoadApplicationIcon()
 {
-    // Naming the format spares loading the MIME database to guess it.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "XPM")));
+    // The icon is XPM, which is C: its rows are the quoted strings. Handed
+    // to QImage as rows, it is read by the same XPM reader as through
+    // QImageReader, without the image plugins' index that the reader loads
+    // first: a tenth of the instructions.
+    QFile file(QStringLiteral(":/MAINICON"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray text = file.readAll();
+    std::vector<const char*> rows;
+    for (qsizetype at = text.indexOf('"'); at >= 0;) {
+        const qsizetype end = text.indexOf('"', at + 1);
+        if (end < 0)
+            break;
+        text[end] = '\0';
+        rows.push_back(text.constData() + at + 1);
+        at = text.indexOf('"', end + 1);
+    }
+    const QImage icon(rows.data());
+    if (!icon.isNull())
+        QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
 }
 
 std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size_t limit, String& error) const
@@ -152,11 +165,13 @@ void WidgetSet::ShowMessage(const TMessage& message)
         for (const String& status : form->StatusTexts())
             description += (description.empty() ? "" : " ") + status;
     }
-    ScreenCentredMessageBox box(owner);
+    EventFilter centre(CentreOnScreen);
+    QMessageBox box(owner);
+    box.installEventFilter(&centre);
     box.setWindowTitle(message.title.empty() ? QCoreApplication::applicationName() : ToQString(message.title));
     box.setTextFormat(Qt::PlainText);
     box.setText(ToQString(message.text));
-    box.FitTitle();
+    FitTitle(box);
     // Assistive technology names the box by its title and reads its text;
     // the status of the window it stands over is said with it.
     if (form)

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QApplication;
@@ -23,6 +24,25 @@ public:
 };
 
 WidgetHolder* HolderOf(TNativeControl* native);
+
+// Runs `filter` on the events of the objects it is installed on: one class
+// for every event the widget set watches, rather than a subclass of each
+// widget, whose tables of the toolkit's virtual functions the dynamic
+// linker would have to fill at every start.
+class EventFilter : public QObject {
+public:
+    using Filter = std::function<bool(QObject* watched, QEvent* event)>;
+    explicit EventFilter(Filter filter)
+        : m_filter(std::move(filter))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_filter(watched, event); }
+
+private:
+    Filter m_filter;
+};
 
 // The Qt 6 Widgets platform, with the desktop's plumbing under it (desktop/).
 class WidgetSet : public TWidgetSet {

@@ -30,6 +30,14 @@ inline TColor ColorNamed(const QString& name)
     const TEnumInfo::Key* key = Graphics::TColorInfo.Find(name.toStdString());
     return key ? TColor(key->value) : Graphics::clBlack;
 }
+inline QString ColorName(TColor color)
+{
+    for (const TEnumInfo::Key& key : Graphics::TColorInfo.keys) {
+        if (key.value == color)
+            return QString::fromUtf8(key.name.data(), qsizetype(key.name.size()));
+    }
+    return {};
+}
 // The form's control of this name and class, or null.
 template <class T> T* Find(TForm& form, const char* name) { return As<T>(form.FindComponent(name)); }
 

@@ -12,6 +12,9 @@
 #include <QMetaEnum>
 
 // The colours and font heights a form description names, as Qt shows them.
+// Two shades that a user tells apart side by side.
+constexpr double MinimumStep = 1.2;
+
 class TestColoursFonts : public QObject {
     Q_OBJECT
 
@@ -61,8 +64,8 @@ private slots:
     }
 
     // A fixed text colour on a dark palette: as set where it reads 4.5:1,
-    // otherwise the least lighter shade of its hue that does; on a light
-    // palette, always as set. Dark is Adwaita's dark face.
+    // otherwise a lighter shade of its hue that does; on a light palette,
+    // always as set. Dark is Adwaita's dark face.
     // Palettes whose text is lighter in some channels and darker in others
     // are judged by luminance.
     void darkPalettes_data()
@@ -121,6 +124,9 @@ private slots:
         QTest::newRow("dark: the palette's own text") << true << "clBtnFace"
                                                       << "TLabel"
                                                       << "clWindowText" << false;
+        QTest::newRow("dark: clBlue on the form's white face as set") << true << "clWhite"
+                                                                     << "TLabel"
+                                                                     << "clBlue" << false;
         QTest::newRow("dark: no lighter shade reads on white") << true << "clWhite"
                                                                << "TLabel"
                                                                << "clYellow" << false;
@@ -161,9 +167,43 @@ private slots:
         QVERIFY2(shown.lightness() > set.lightness(), qPrintable(seen));
         QVERIFY2(
             set.hslHue() == -1 ? shown.hslHue() == -1 : std::abs(shown.hslHue() - set.hslHue()) <= 1, qPrintable(seen));
-        // Just enough: a step darker no longer reads.
-        const QColor darker = QColor::fromHsl(shown.hslHue(), shown.hslSaturation(), shown.lightness() - 2);
-        QVERIFY2(Contrast(darker, face) < 4.5, qPrintable(seen + ", a step darker " + darker.name()));
+    }
+
+    // Two colours of a hue that are both lightened on a dark face still
+    // differ there, the darker becoming the lighter, by a step one sees (the
+    // shades' own contrast), each at 4.5:1. Dark faces: Adwaita's and Breeze's.
+    void darkerStaysDistinct_data()
+    {
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<TColor>("lighter");
+        QTest::addColumn<TColor>("darker");
+        const std::pair<TColor, TColor> pairs[]
+            = {{Graphics::clBlue, Graphics::clNavy}, {Graphics::clRed, Graphics::clMaroon},
+                {Graphics::clFuchsia, Graphics::clPurple}, {Graphics::clGray, Graphics::clBlack}};
+        for (const QColor& face : {QColor(0x32, 0x32, 0x32), QColor(0x31, 0x36, 0x3b)}) {
+            for (const auto& [lighter, darker] : pairs) {
+                QTest::addRow("%s and %s on %s", qPrintable(ColorName(lighter)),
+                    qPrintable(ColorName(darker)), qPrintable(face.name()))
+                    << face << lighter << darker;
+            }
+        }
+    }
+
+    void darkerStaysDistinct()
+    {
+        QFETCH(QColor, face);
+        QFETCH(TColor, lighter);
+        QFETCH(TColor, darker);
+        const QPalette before = QGuiApplication::palette();
+        QGuiApplication::setPalette(QPalette(face));
+        const QColor fromLighter = qt::ToQColor(Graphics::TextColorOn(lighter, Rgb(face)));
+        const QColor fromDarker = qt::ToQColor(Graphics::TextColorOn(darker, Rgb(face)));
+        QGuiApplication::setPalette(before);
+        const QString seen = QString("%1 and %2 on %3").arg(fromLighter.name(), fromDarker.name(), face.name());
+        QVERIFY2(Contrast(fromLighter, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(Contrast(fromDarker, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(fromDarker.lightness() > fromLighter.lightness(), qPrintable(seen));
+        QVERIFY2(Contrast(fromLighter, fromDarker) >= MinimumStep, qPrintable(seen));
     }
 
     // The desktop turning dark, or light again, while the window is open.

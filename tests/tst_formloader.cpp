@@ -63,8 +63,6 @@ private slots:
                 + tail << "2:3: unknown property 'Label1' of TTestForm 'Form'";
         QTest::newRow("string for integer")
             << head + "    Left = '8'\n" + tail << "3:12: 'Left' of TLabel 'Label1' expects an integer, found a string";
-        QTest::newRow("integer too large") << head + "    Left = 3000000000\n" + tail
-                                           << "3:12: 3000000000 is out of range for 'Left' of TLabel 'Label1'";
         QTest::newRow("a quoted boolean") << head + "    Enabled = 'False'\n" + tail
                                           << "3:15: 'Enabled' of TLabel 'Label1' expects True or False, found a string";
         QTest::newRow("not a boolean") << head + "    WordWrap = Yes\n"
@@ -111,8 +109,9 @@ private slots:
         QTest::newRow("item index beyond the items") << head
                 + "  end\n  object R: TRadioGroup\n    ItemIndex = 5\n    Items.Strings = ('1' '2' '3' '4' '5')\n"
                 + tail << "5:5: TRadioGroup 'R': ItemIndex 5 is out of range: the group has 5 items, so -1 to 4";
-        QTest::newRow("density of zero") << "object Form: TTestForm\n  PixelsPerInch = 0\n  object Label1: TLabel\n"
-                + tail << "2:3: TTestForm 'Form': PixelsPerInch must be positive";
+        QTest::newRow("a name too long to quote whole")
+            << head + "    " + QString(100000, 'P') + " = 1\n" + tail
+            << "3:5: unknown property '" + QString(60, 'P') + "…' of TLabel 'Label1'";
     }
 
     void brokenDescriptionStops()
@@ -125,6 +124,85 @@ private slots:
             QFAIL("the description loaded");
         } catch (const form::LoadError& failure) {
             QCOMPARE(QString::fromStdString(failure.what()), "test.form:" + error);
+        }
+    }
+
+    // Every integer property holds what the components can reckon with: its
+    // bounds load, one past them is refused where it is written.
+    void integersWithinTheirRanges_data()
+    {
+        QTest::addColumn<QString>("owner");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<qint64>("value");
+        QTest::addColumn<QString>("range"); // empty when the value loads
+
+        const auto bounds = [](const char* owner, const char* property, qint64 min, qint64 max) {
+            const QString range = QStringLiteral("%1 to %2").arg(min).arg(max);
+            QTest::addRow("%s %s %lld", owner, property, min - 1) << owner << property << min - 1 << range;
+            QTest::addRow("%s %s %lld", owner, property, min) << owner << property << min << QString();
+            QTest::addRow("%s %s %lld", owner, property, max) << owner << property << max << QString();
+            QTest::addRow("%s %s %lld", owner, property, max + 1) << owner << property << max + 1 << range;
+        };
+        bounds("label", "Left", -32768, 32767);
+        bounds("label", "Top", -32768, 32767);
+        bounds("label", "Width", 0, 32767);
+        bounds("label", "Height", 0, 32767);
+        bounds("label", "TabOrder", 0, 32767);
+        bounds("label", "Font.Height", -1000, 1000);
+        bounds("form", "Left", -32768, 32767);
+        bounds("form", "Width", 0, 32767);
+        bounds("form", "Font.Height", -1000, 1000);
+        bounds("form", "PixelsPerInch", 1, 1200);
+        bounds("form", "TextHeight", 1, 1000);
+        bounds("group", "Columns", 1, 16);
+        QTest::addRow("group ItemIndex -2") << "group" << "ItemIndex" << qint64(-2) << "-1 to 32767";
+        QTest::addRow("group ItemIndex -1") << "group" << "ItemIndex" << qint64(-1) << QString();
+        QTest::addRow("group ItemIndex 32768") << "group" << "ItemIndex" << qint64(32768) << "-1 to 32767";
+
+        // Values a wider reckoning would overflow with.
+        const auto far = [](const char* owner, const char* property, qint64 value, const char* range) {
+            QTest::addRow("%s %s %lld", owner, property, value) << owner << property << value << range;
+        };
+        far("label", "Font.Height", -2147483648LL, "-1000 to 1000");
+        far("label", "Font.Height", 30000000, "-1000 to 1000");
+        far("label", "Top", 2147483647, "-32768 to 32767");
+        far("label", "Left", -2147483648LL, "-32768 to 32767");
+        far("form", "Left", 2147483647, "-32768 to 32767");
+        far("label", "Width", 9223372036854775807LL, "0 to 32767");
+    }
+
+    void integersWithinTheirRanges()
+    {
+        QFETCH(QString, owner);
+        QFETCH(QString, property);
+        QFETCH(qint64, value);
+        QFETCH(QString, range);
+        const QString assignment = property + " = " + QString::number(value);
+        QString text = "object Form: TTestForm\n";
+        QString where;
+        if (owner == "form") {
+            text += "  " + assignment + "\n  object Label1: TLabel\n  end\n";
+            where = QStringLiteral("2:%1").arg(property.size() + 6);
+        } else if (owner == "label") {
+            text += "  object Label1: TLabel\n    Caption = 'Текст'\n    " + assignment + "\n  end\n";
+            where = QStringLiteral("4:%1").arg(property.size() + 8);
+        } else {
+            text += "  object Label1: TLabel\n  end\n  object R: TRadioGroup\n"
+                    "    Items.Strings = ('1' '2' '3' '4' '5')\n    " + assignment + "\n  end\n";
+            where = QStringLiteral("6:%1").arg(property.size() + 8);
+        }
+        text += "end\n";
+        const QString name = owner == "form" ? "TTestForm 'Form'" : owner == "label" ? "TLabel 'Label1'" : "TRadioGroup 'R'";
+        TTestForm form;
+        try {
+            form::LoadFormText(form, text.toUtf8(), "test.form");
+            QVERIFY2(range.isEmpty(), "a value out of its range loaded");
+        } catch (const form::LoadError& failure) {
+            QCOMPARE(QString::fromStdString(failure.what()),
+                QStringLiteral("test.form:%1: %2 is out of range for '%3' of %4, which takes %5")
+                    .arg(where)
+                    .arg(value)
+                    .arg(property, name, range));
         }
     }
 

@@ -322,8 +322,15 @@ void TestFormParser::reportsFirstError_data()
         "expected a value or ')' in a list, found 'end'");
     row("symbol in list", "object A: B\n  Items = ('a' = 'b')\nend\n", 2, 16,
         "expected a value or ')' in a list, found '='");
-    row("long string quoted short", "object A: B\n  Caption 'abcdefghijklmnopqrstuvwxyz0123456789'\nend\n", 2, 11,
-        "expected '=' after 'Caption', found string 'abcdefghijklmnopqrstuvwxyz012...");
+    row("long string quoted short",
+        "object A: B\n  Caption 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789'\nend\n", 2,
+        11, "expected '=' after 'Caption', found string 'abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvw…");
+    row("string of 60 characters quoted whole",
+        "object A: B\n  Caption 'абвгдеёжзийклмнопрстуфхцчшщъыьэюяабвгдеёжзийклмнопрстуфхцч'\nend\n", 2, 11,
+        "expected '=' after 'Caption', found string "
+        "'абвгдеёжзийклмнопрстуфхцчшщъыьэюяабвгдеёжзийклмнопрстуфхцч'");
+    row("long name quoted short", "object A: B\n  " + QByteArray(1 << 19, 'n') + " 1\nend\n", 2, 524292,
+        "expected '=' after 'nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn…', found '1'");
     row("positive integer out of range", "object A: B\n  Tag = 9223372036854775808\nend\n", 2, 9,
         "integer out of range");
     row("negative integer out of range", "object A: B\n  Tag = -9223372036854775809\nend\n", 2, 10,
@@ -372,6 +379,10 @@ void TestFormParser::reportsFirstError_data()
         "\xEF\xBB\xBF"
         "object A: B\n  Left = ]\nend\n",
         2, 10, "expected a value after '=', found ']'");
+    row("byte order mark not counted on its own line",
+        "\xEF\xBB\xBF"
+        "object : B\nend\n",
+        1, 8, "expected an object name after 'object', found ':'");
     row("first of two errors", "object A: B\n  Left = ]\n  Top = ]\nend\n", 2, 10,
         "expected a value after '=', found ']'");
     row("syntax error before a later lexical one", "object A: B\n  Left 1\n  Top = ;\nend\n", 2, 8,

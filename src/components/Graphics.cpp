@@ -131,7 +131,12 @@ TRgb TextColorOn(TColor color, TRgb face)
         const int middle = (low + high) / 2;
         (Contrast(shade(middle), face) >= ReadableContrast ? high : low) = middle;
     }
-    return shade(high);
+    // The least shade that reads is where the colours closest to reading go;
+    // darker ones go lighter in step, black to white, so that two colours of
+    // a hue that differ on a light face (blue and navy) differ on this one.
+    const int least = high;
+    const int lightness = least + ((least - hsl.lightness) * (255 - least) + least - 1) / least;
+    return shade(std::min(lightness, 255));
 }
 
 } // namespace Graphics

@@ -148,10 +148,6 @@ String TForm::Description() const
 
 std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
 {
-    if (m_pixelsPerInch <= 0)
-        return LoadProblem{"PixelsPerInch", "PixelsPerInch must be positive"};
-    if (m_textHeight <= 0)
-        return LoadProblem{"TextHeight", "TextHeight must be positive"};
     for (const String& name : m_statusControls) {
         if (!const_cast<TForm*>(this)->FindOnForm(name))
             return LoadProblem{"StatusControls", "StatusControls names no control '" + name + "'"};

@@ -2,13 +2,11 @@
 window's client area is the one it has where Qt draws its own frame, and the
 compositor's frame goes around it."""
 
-import os
 import re
-import shutil
 import unittest
 
 from session import EXIT_CAPTION, EXIT_RECT, WINDOW_RECT, row_rect, wait_for
-from wayland import WaylandSession
+from wayland import KWinSession
 
 # What Qt's own frame leaves of the outer size (3 px at the sides and the
 # bottom, a 30 px title bar), as the Wayland test sees it under weston.
@@ -16,37 +14,6 @@ _, _, WIDTH, HEIGHT = WINDOW_RECT
 CLIENT = (WIDTH - 6, HEIGHT - 33)
 
 _kwin = None
-
-
-class KWinSession(WaylandSession):
-    """kwin_wayland on a virtual output + session bus + AT-SPI bus and registry."""
-
-    def start(self):
-        socket = f"halfbottle-kwin-{os.getpid()}"
-        self.env["WAYLAND_DISPLAY"] = socket
-        # The installed binary carries a file capability that a sandbox refuses
-        # to exec; a plain copy runs. KWin takes its own platform plugin only
-        # under its own name.
-        kwin = os.path.join(self.tmp, "bin", "kwin_wayland")
-        os.mkdir(os.path.dirname(kwin))
-        shutil.copy(shutil.which("kwin_wayland"), kwin)
-        self.spawn([kwin, "--virtual", "--socket", socket, "--width", "1280", "--height", "1024",
-                    "--no-lockscreen"], log="kwin.log")
-        wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(self.runtime, socket)),
-                 15, what="KWin")
-        self._start_buses()
-
-    def _check_alive(self):
-        if self.processes[0].poll() is not None:
-            raise RuntimeError(f"KWin exited: {self.log()}")
-        return True
-
-    def _log_path(self):
-        return os.path.join(self.tmp, "kwin.log")
-
-    def log(self):
-        with open(self._log_path()) as log:
-            return log.read()[-2000:]
 
 
 def setUpModule():

@@ -6,6 +6,7 @@ cannot send input to another one.
 """
 
 import os
+import shutil
 import warnings
 
 import base
@@ -14,23 +15,28 @@ from session import wait_for
 
 
 class WaylandSession(session.Buses):
-    """weston (headless) + session bus + AT-SPI bus and registry."""
+    """weston (headless) + session bus + AT-SPI bus and registry.
 
-    def __init__(self):
+    With on_x, the compositor shows its output in a window on a private X
+    server instead, at the screen's size, and what xdotool types or clicks
+    there reaches the compositor as a user's input: the way to press what a
+    frame draws, which is in no accessibility tree."""
+
+    def __init__(self, on_x=False):
         super().__init__("halfbottle-wayland-")
         self._x_display = None
+        # The X server the output is shown on (a base.XServer), if on_x.
+        self.output = base.XServer() if on_x else None
 
     def start(self):
         socket = f"halfbottle-{os.getpid()}"
         self.env["WAYLAND_DISPLAY"] = socket
-        weston = self.spawn(
-            ["weston", "--backend=headless-backend.so", f"--socket={socket}",
-             "--use-pixman", f"--width={base.SCREEN_W}", f"--height={base.SCREEN_H}",
-             "--idle-time=0"], log="weston.log")
+        self.spawn(["weston", *self._backend(), f"--socket={socket}", "--use-pixman",
+                    f"--width={base.SCREEN_W}", f"--height={base.SCREEN_H}", "--idle-time=0"],
+                   log="weston.log", env=self._compositor_env())
 
         def ready():
-            if weston.poll() is not None:
-                raise RuntimeError(f"weston exited: {self.log()}")
+            self._check_alive()
             # The lock file comes first, the socket once weston accepts clients;
             # the desktop shell is loaded last, once the output is up.
             return (os.path.exists(os.path.join(self.runtime, socket))
@@ -39,8 +45,37 @@ class WaylandSession(session.Buses):
         wait_for(ready, 10, what="weston")
         self._start_buses()
 
+    def _backend(self):
+        if self.output is None:
+            return ["--backend=headless-backend.so"]
+        # No panel: its launcher would be one stray click away.
+        config = os.path.join(self.tmp, "weston.ini")
+        with open(config, "w") as out:
+            out.write("[shell]\npanel-position=none\n")
+        return ["--backend=x11-backend.so", f"--config={config}"]
+
+    def _compositor_env(self):
+        """The compositor's environment: on its X server's display, if any."""
+        if self.output is None:
+            return self.env
+        self.output.start()
+        return dict(self.env, DISPLAY=self.output.display)
+
+    def _check_alive(self):
+        if self.processes[0].poll() is not None:
+            raise RuntimeError(f"the compositor exited: {self.log()}")
+        return True
+
+    def stop(self):
+        super().stop()
+        if self.output is not None:
+            self.output.stop()
+
+    def _log_path(self):
+        return os.path.join(self.tmp, "weston.log")
+
     def log(self):
-        with open(os.path.join(self.tmp, "weston.log")) as log:
+        with open(self._log_path()) as log:
             return log.read()[-2000:]
 
     def x_display(self):
@@ -53,6 +88,31 @@ class WaylandSession(session.Buses):
     def launch(self, extra_env=None):
         """extra_env: variables to add, or to drop where the value is None."""
         return WaylandApp(self, extra_env=extra_env)
+
+
+class KWinSession(WaylandSession):
+    """kwin_wayland (server-side Breeze frames) on a virtual output, or with
+    on_x in a window on a private X server, + session bus + AT-SPI."""
+
+    def start(self):
+        socket = f"halfbottle-kwin-{os.getpid()}"
+        self.env["WAYLAND_DISPLAY"] = socket
+        # The installed binary carries a file capability that a sandbox refuses
+        # to exec; a plain copy runs. KWin takes its own platform plugin only
+        # under its own name.
+        kwin = os.path.join(self.tmp, "bin", "kwin_wayland")
+        os.mkdir(os.path.dirname(kwin))
+        shutil.copy(shutil.which("kwin_wayland"), kwin)
+        env = self._compositor_env()
+        where = ["--x11-display", self.output.display] if self.output else ["--virtual"]
+        self.spawn([kwin, *where, "--socket", socket, "--width", str(base.SCREEN_W),
+                    "--height", str(base.SCREEN_H), "--no-lockscreen"], log="kwin.log", env=env)
+        wait_for(lambda: self._check_alive() and os.path.exists(os.path.join(self.runtime, socket)),
+                 15, what="KWin")
+        self._start_buses()
+
+    def _log_path(self):
+        return os.path.join(self.tmp, "kwin.log")
 
 
 class WaylandApp(session.App):

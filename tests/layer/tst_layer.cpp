@@ -419,12 +419,6 @@ TEST(aFixedTextColourOnADarkFaceReadsWell)
             std::string(c.name) + (c.kept ? ": kept" : ": changed"));
         if (!c.kept)
             CHECK(Graphics::Contrast(shown, c.window) >= 4.5);
-        // The least lighter shade: one of 8 bits per channel darker no longer reads.
-        if (!c.kept) {
-            const TRgb darker{std::uint8_t(std::max(0, shown.red - 2)), std::uint8_t(std::max(0, shown.green - 2)),
-                std::uint8_t(std::max(0, shown.blue - 2))};
-            CHECK(Graphics::Contrast(darker, c.window) < 4.5);
-        }
         // A label in that colour on the form's face is shown so.
         TForm form;
         std::string colorName;
@@ -439,6 +433,12 @@ TEST(aFixedTextColourOnADarkFaceReadsWell)
         CHECK_EQ(std::string(c.name) + ": " + (text ? check::Show(std::vector{int(text->red), int(text->green), int(text->blue)}) : "none"),
             std::string(c.name) + ": " + check::Show(std::vector{int(shown.red), int(shown.green), int(shown.blue)}));
     }
+    // A darker colour of a hue becomes the lighter shade, so that the two still differ.
+    widgets.windowText = white;
+    widgets.window = widgets.buttonFace = dark;
+    const TRgb blue = Graphics::TextColorOn(Graphics::clBlue, dark), navy = Graphics::TextColorOn(Graphics::clNavy, dark);
+    CHECK(Graphics::Contrast(navy, dark) >= 4.5 && Graphics::Contrast(blue, dark) >= 4.5);
+    CHECK(navy.red + navy.green + navy.blue > blue.red + blue.green + blue.blue);
     widgets.windowText = savedText;
     widgets.window = savedWindow;
     widgets.buttonFace = savedFace;

@@ -300,27 +300,29 @@ std::variant<Token, ParseError> Lexer::unexpectedCharacter()
     return errorAt(position_, "unexpected character " + describeCharacter(c.value, source_.substr(offset_, c.length)));
 }
 
+std::string excerpt(std::string_view utf8)
+{
+    // A paragraph of text, or a name a megabyte long, would drown the message.
+    constexpr std::size_t shown = 60;
+    std::size_t cut = 0;
+    std::size_t count = 0;
+    while (cut < utf8.size() && (count < shown || isContinuationByte(utf8[cut]))) {
+        if (!isContinuationByte(utf8[cut]))
+            ++count;
+        ++cut;
+    }
+    std::string text(utf8.substr(0, cut));
+    if (cut < utf8.size())
+        text += "\u2026";
+    return text;
+}
+
 std::string describe(const Token& token)
 {
     switch (token.kind) {
     case TokenKind::End: return "end of input";
-    case TokenKind::String: {
-        // A whole paragraph of text would drown the message.
-        constexpr int shown = 30;
-        std::size_t cut = 0;
-        int count = 0;
-        while (cut < token.spelling.size() && count <= shown) {
-            if (!isContinuationByte(token.spelling[cut]))
-                ++count;
-            if (count <= shown)
-                ++cut;
-        }
-        std::string text = "string " + std::string(token.spelling.substr(0, cut));
-        if (cut < token.spelling.size())
-            text += "...";
-        return text;
-    }
-    default: return "'" + std::string(token.spelling) + "'";
+    case TokenKind::String: return "string " + excerpt(token.spelling);
+    default: return "'" + excerpt(token.spelling) + "'";
     }
 }
 

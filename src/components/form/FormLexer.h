@@ -61,6 +61,9 @@ private:
     Position position_{1, 1};
 };
 
+// The text as a message quotes it: at most 60 characters, then an ellipsis.
+std::string excerpt(std::string_view utf8);
+
 // How a message names a token: 'Caption', '=', string 'Hello', end of input.
 std::string describe(const Token& token);
 

@@ -1,12 +1,13 @@
 #include "FormLoader.h"
 
+#include "FormLexer.h"
 #include "FormParser.h"
+#include "IntegerRanges.h"
 
 #include "TControl.h"
 #include "TForm.h"
 #include "WidgetSet.h"
 
-#include <climits>
 #include <cstdio>
 #include <string_view>
 #include <unordered_map>
@@ -25,7 +26,10 @@ LoadError::LoadError(const std::string& file_, Position position_, const std::st
 
 namespace {
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text)
+{
+    return "'" + (text.size() <= 60 ? std::string(text) : excerpt(text)) + "'";
+}
 
 std::string DescribeValue(const Tree& tree, const Value& value)
 {
@@ -197,8 +201,14 @@ private:
         case TPropertyKind::Integer:
             if (value.kind != ValueKind::Integer)
                 expected("an integer");
-            if (value.integer < INT_MIN || value.integer > INT_MAX)
-                Fail(value.position, std::to_string(value.integer) + " is out of range for " + owner());
+            if (const std::optional<IntegerRange> range = integerRange(path);
+                !range || value.integer < range->min || value.integer > range->max) {
+                if (!range)
+                    Fail(value.position, owner() + " cannot be set from a form description");
+                Fail(value.position,
+                    std::to_string(value.integer) + " is out of range for " + owner() + ", which takes "
+                        + std::to_string(range->min) + " to " + std::to_string(range->max));
+            }
             info.set(*target, static_cast<long long>(value.integer));
             return;
         case TPropertyKind::Boolean: {

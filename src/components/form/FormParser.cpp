@@ -50,7 +50,7 @@ bool startsValue(const Token& token)
     }
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) { return "'" + excerpt(text) + "'"; }
 
 } // namespace
 

@@ -6,16 +6,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QIcon>
-#include <QLabel>
-#include <QLayout>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
-#include <QPushButton>
-#include <QScreen>
 
 #include <climits>
 #include <vector>
@@ -44,39 +37,6 @@ TRgb ToRgb(const QColor& color)
     return {std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue())};
 }
 
-// A frame's title shows whole only if the box is wider than its text in
-// the usual title font, the desktop's bold, by the room of an icon and
-// three buttons on either side: managers draw the buttons whatever the
-// box asks for, and some centre the title on the whole bar. The box sizes
-// itself by its layout, so the room goes to its text.
-void FitTitle(QMessageBox& box)
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
-    const QFontMetrics metrics(font);
-    const int titleWidth = metrics.horizontalAdvance(box.windowTitle()) + 7 * metrics.height();
-    for (QLabel* label : box.findChildren<QLabel*>()) {
-        if (label->text() == box.text()) {
-            const QMargins margins = box.layout()->contentsMargins();
-            label->setMinimumWidth(titleWidth - margins.left() - margins.right());
-        }
-    }
-}
-
-// The box has its final size only once it has handled its show event; the
-// move lands before it is mapped.
-bool CentreOnScreen(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::Show)
-        return false;
-    auto* box = static_cast<QWidget*>(watched);
-    static_cast<QObject*>(box)->event(event);
-    const QScreen* screen = box->parentWidget() ? box->parentWidget()->screen() : QGuiApplication::primaryScreen();
-    const QSize outer = box->frameGeometry().size();
-    box->move(screen->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
-    return true;
-}
-
 } // namespace
 
 // Qt is handed no command-line arguments, so none of its own options can change the program.
@@ -87,6 +47,7 @@ WidgetSet::WidgetSet()
     desktop::BeforeToolkit(m_argv[0]);
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     desktop::ToolkitStarted();
+    desktop::KeepIndicatorsVisibleOnDarkFaces();
     desktop::InstallAccessibility(AccessibleWindow);
 }
 
@@ -155,40 +116,5 @@ TRgb WidgetSet::SystemColor(TColor color) const
 }
 
 TRgb WidgetSet::DefaultFace() const { return ToRgb(QGuiApplication::palette().color(QPalette::Window)); }
-
-void WidgetSet::ShowMessage(const TMessage& message)
-{
-    QWidget* owner = message.owner ? WidgetOf(*message.owner) : QApplication::activeWindow();
-    TForm* form = message.owner ? message.owner : FormOfWindow(owner);
-    String description = message.description;
-    if (!message.owner && form) {
-        for (const String& status : form->StatusTexts())
-            description += (description.empty() ? "" : " ") + status;
-    }
-    EventFilter centre(CentreOnScreen);
-    QMessageBox box(owner);
-    box.installEventFilter(&centre);
-    box.setWindowTitle(message.title.empty() ? QCoreApplication::applicationName() : ToQString(message.title));
-    box.setTextFormat(Qt::PlainText);
-    box.setText(ToQString(message.text));
-    FitTitle(box);
-    // Assistive technology names the box by its title and reads its text;
-    // the status of the window it stands over is said with it.
-    if (form)
-        box.setAccessibleDescription(ToQString(description));
-    box.setIcon(QMessageBox::NoIcon);
-    QPushButton* ok = box.addButton(QMessageBox::Ok);
-    ok->setIcon(QIcon()); // a plain box: no glyph on its button either
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    // A close button only: nothing to minimise, maximise or resize in a box of
-    // fixed size. After the modality, which sets the box's flags afresh.
-    box.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    box.exec();
-    // Give the keyboard back to the window the box stood over, also where no window manager does.
-    if (owner)
-        owner->activateWindow();
-}
 
 } // namespace qt

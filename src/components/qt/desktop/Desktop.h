@@ -20,6 +20,15 @@ void ToolkitStarted();
 // technology off windows a modal box blocks. Once, after ToolkitStarted().
 void InstallAccessibility(QAccessible::InterfaceFactory windows);
 
+// Radio items' rings and dots drawn to stand out on a dark face. Once,
+// after ToolkitStarted(), before any window is made.
+void KeepIndicatorsVisibleOnDarkFaces();
+
+// The glyph as given where it stands 3:1 from the button's face or the
+// palette is light; otherwise in the button's text colour. An icon theme's
+// dark glyph (Adwaita's, Breeze's) on a dark button is all but lost.
+QIcon VisibleOnItsButton(const QIcon& glyph, const QWidget* button);
+
 enum class Glyph { Close };
 // The toolkit's stock picture for a button, as the button's style draws it.
 QIcon StockGlyph(Glyph glyph, const QWidget* button);

@@ -12,7 +12,10 @@ import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
+import sys
+import threading
 
 import base
 
@@ -129,6 +132,9 @@ class Inspection:
     def of(self, kind):
         return [record for record in self.records if record["type"] == kind]
 
+    def by_handle(self, hwnd):
+        return next(c for c in self.controls if c["hwnd"] == hwnd)
+
     def control(self, text, cls=None):
         """The one control with this text (and class, given)."""
         found = [c for c in self.controls if c["text"] == text and (cls is None or c["class"].lower() == cls.lower())]
@@ -155,8 +161,20 @@ class WineSession(base.XServer):
         self.env = wine_env(self.env, self.prefix)
         # One server for the whole session, so that Wine's own services start once.
         self.spawn(["wineserver", "-f", "-p"], log="wineserver.log")
+        self._start_services()
         if self.manager_name:
             self._start_manager()
+
+    def _start_services(self):
+        """Wine's services and desktop, started by the first program of the prefix, keep
+        its output open: started here into a log, so that no reading of a program's
+        output waits for them to end."""
+        if threading.current_thread() is threading.main_thread():
+            # A test ended from outside (ctest's timeout) still takes its prefix's processes with it.
+            signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+        with open(os.path.join(self.tmp, "services.log"), "w") as log:
+            subprocess.run(["wine", INSPECTOR, "--hwnd", "1", "window"], env=self.env, stdout=log, stderr=log,
+                           timeout=60, check=False)
 
     def _start_manager(self):
         import wm
@@ -170,6 +188,18 @@ class WineSession(base.XServer):
         check = self.x.screen().root.get_full_property(self._atom("_NET_SUPPORTING_WM_CHECK"),
                                                        X.AnyPropertyType)
         return self.window_name(check.value[0]) if check is not None else None
+
+    def wait_x_window(self, title, timeout=10.0):
+        """The X window of that title (inside the manager's frame, if any)."""
+        return base.wait_for(lambda: next((w.id for w in self.clients() if self.window_name(w.id) == title), None),
+                             timeout, what=f"the X window {title!r}")
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the manager's frame."""
+        from Xlib import X
+        window = self.x.create_resource_object("window", wid)
+        prop = window.get_full_property(self._atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+        return tuple(prop.value) if prop is not None else (0, 0, 0, 0)
 
     def stop(self):
         if os.path.isdir(self.prefix):

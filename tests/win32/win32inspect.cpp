@@ -430,7 +430,8 @@ HWND HandleArgument(const wchar_t* text)
 }
 
 // As another process would press or close: BM_CLICK to the button itself,
-// BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE to a window.
+// BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE to a window. Whether
+// the program answered is in the record, not in the exit status.
 int SendCommand(const std::wstring& what, HWND hwnd)
 {
     if (!IsWindow(hwnd)) {
@@ -454,14 +455,21 @@ int SendCommand(const std::wstring& what, HWND hwnd)
         return Usage();
     }
     DWORD_PTR result = 0;
+    SetLastError(0);
     const bool answered = Send(to, message, wParam, lParam, &result);
+    const DWORD error = answered ? 0 : GetLastError();
+    // A handler that opens a modal box answers only once the box closes: that
+    // is a timeout. A window that the message destroyed cannot answer at all.
     Object("sent")
         .Text("message", what)
         .Add("hwnd", Handle(to))
         .Flag("answered", answered)
+        .Flag("timed_out", error == ERROR_TIMEOUT)
+        .Flag("destroyed", !answered && !IsWindow(to))
+        .Number("error", error)
         .Number("result", static_cast<long long>(result))
         .Print();
-    return answered ? 0 : 1;
+    return 0;
 }
 
 } // namespace

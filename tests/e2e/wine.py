@@ -26,6 +26,8 @@ WINDOWS_BUILD = os.environ.get("HALFBOTTLE_WINDOWS_BUILD") or os.path.normpath(
 INSPECTOR = os.environ.get("HALFBOTTLE_INSPECTOR") or os.path.join(WINDOWS_BUILD, "tests", "win32",
                                                                  "win32inspect.exe")
 # Shared by both widths' builds (scripts/setup.sh's build_windows).
+# Wine's 64-bit MSAA answers no other process; its 32-bit one reads programs of both widths.
+MSAA_INSPECTOR = os.environ.get("HALFBOTTLE_MSAA_INSPECTOR") or INSPECTOR
 TEMPLATE = os.environ.get("HALFBOTTLE_WINE_TEMPLATE") or os.path.normpath(
     os.path.join(HERE, "..", "..", "build-wine", "template"))
 
@@ -220,8 +222,12 @@ class WineSession(base.XServer):
         return parse_lines(done.stdout)
 
     def read(self, title, what="dump", wait_ms=10000):
-        """The window of that title as the inspector reads it."""
-        return Inspection(self.inspect("--wait", wait_ms, "--title", title, what))
+        """The window of that title as the inspector reads it (what: window, box, msaa or dump)."""
+        records = self.inspect("--wait", wait_ms, "--title", title, what)
+        if what in ("dump", "msaa") and MSAA_INSPECTOR != INSPECTOR:
+            records = [r for r in records if r["type"] != "msaa"]
+            records += self.inspect("--wait", wait_ms, "--title", title, "msaa", inspector=MSAA_INSPECTOR)
+        return Inspection(records)
 
     def send(self, message, hwnd):
         """click, command or close, sent as another process would."""

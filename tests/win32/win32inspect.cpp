@@ -305,10 +305,10 @@ void PrintAccessible(HWND hwnd)
     Object object("msaa");
     object.Add("hwnd", Handle(hwnd)).Text("class", ClassOf(hwnd));
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(
-            hwnd, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&accessible)))
-        || !accessible) {
-        object.Add("error", "\"no accessible object\"").Print();
+    const HRESULT found = AccessibleObjectFromWindow(
+        hwnd, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&accessible));
+    if (FAILED(found) || !accessible) {
+        object.Add("error", "\"no accessible object\"").Number("hresult", found & 0xffffffffLL).Print();
         return;
     }
     VARIANT self;

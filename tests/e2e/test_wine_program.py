@@ -122,5 +122,31 @@ class ProgramUnderWine(unittest.TestCase):
         self.assertEqual(self.process.wait(10), 0)
 
 
+class KeyboardUnderWine(unittest.TestCase):
+    """The dialog manager's keyboard: Tab through the enabled tab stops, the
+    arrows inside a row choosing as they go, Alt+F4 ending with 0. (Alt+В
+    needs Wine to know a Russian layout, which this X server does not have.)"""
+
+    def test_tab_arrows_and_the_accelerator(self):
+        with wine.WineSession() as s:
+            process = s.wine(PROGRAM)
+            start = s.read(e2e.TITLE)
+            s.focus(s.wait_x_window(e2e.TITLE))
+            focused = lambda: next(c["text"] for c in s.read(e2e.TITLE, "window").controls if c["focused"])
+            e2e.wait_equal(focused, "&Выход", what="the focus")
+            s.key("Tab")
+            e2e.wait_equal(focused, "Поторить", what="the focus after Tab")
+            s.key("Tab")
+            e2e.wait_equal(focused, "1", what="the focus on row 1")
+            s.key("Right", "Right")
+            row2 = next(c for c in start.controls if tuple(c["placed"]) == e2e.item_rect(2, 1))
+            e2e.wait_equal(lambda: s.read(e2e.TITLE, "window").by_handle(row2["hwnd"])["enabled"], True,
+                           what="row 2 unlocked by the arrows")
+            three = next(c for c in start.controls if tuple(c["placed"]) == e2e.item_rect(1, 3))
+            self.assertEqual(s.read(e2e.TITLE, "window").by_handle(three["hwnd"])["checked"], 1)
+            s.key("alt+F4")
+            self.assertEqual(process.wait(10), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -69,28 +70,38 @@ HWND Parking()
 // A font by its description. A family the system lacks is given another
 // under its name, so the family a font of that name really gets is asked:
 // where it is not the one named, the metric-compatible family the Linux
-// program uses stands in.
-HFONT CreateFontFor(const TFont& font)
+// program uses stands in. Controls of one description share one font, made
+// once: the system's font matching is the slow part of making a window.
+HFONT FontFor(const TFont& font)
 {
-    std::wstring face = Wide(font.Name());
+    using Key = std::tuple<String, int, int, int>;
+    static std::map<Key, HFONT> made;
+    static std::map<String, std::wstring> families;
+    const Key key{font.Name(), font.Height(), int(font.Style()), int(font.Charset())};
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
     const auto create = [&](const std::wstring& family) {
         return CreateFontW(font.Height(), 0, 0, 0, Graphics::HasStyle(font.Style(), Graphics::fsBold) ? FW_BOLD : FW_NORMAL,
             Graphics::HasStyle(font.Style(), Graphics::fsItalic), Graphics::HasStyle(font.Style(), Graphics::fsUnderline),
             Graphics::HasStyle(font.Style(), Graphics::fsStrikeOut), BYTE(font.Charset()), OUT_DEFAULT_PRECIS,
             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
     };
-    HFONT created = create(face);
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(screen, created);
-    wchar_t got[LF_FACESIZE] = L"";
-    GetTextFaceW(screen, LF_FACESIZE, got);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
-    if (lstrcmpiW(got, face.c_str()) != 0) {
-        DeleteObject(created);
-        created = create(L"Liberation Sans");
+    auto family = families.find(font.Name());
+    if (family == families.end()) {
+        const std::wstring face = Wide(font.Name());
+        HFONT probe = create(face);
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, probe);
+        wchar_t got[LF_FACESIZE] = L"";
+        GetTextFaceW(screen, LF_FACESIZE, got);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        family = families.emplace(font.Name(), lstrcmpiW(got, face.c_str()) == 0 ? face : L"Liberation Sans").first;
+        if (family->second == face)
+            return made[key] = probe;
+        DeleteObject(probe);
     }
-    return created;
+    return made[key] = create(family->second);
 }
 
 // The stock close glyph: the one the system draws on a caption's close box.
@@ -135,8 +146,6 @@ template <class Interface> class Native : public Interface, public Window {
 public:
     ~Native() override
     {
-        if (m_font)
-            DeleteObject(m_font);
         if (m_brush)
             DeleteObject(m_brush);
         if (IsWindow(m_hwnd))
@@ -157,9 +166,7 @@ public:
     void SetEnabled(bool enabled) override { EnableWindow(m_hwnd, enabled); }
     void SetFont(const TFont* font) override
     {
-        if (m_font)
-            DeleteObject(m_font);
-        m_font = font ? CreateFontFor(*font) : nullptr;
+        m_font = font ? FontFor(*font) : nullptr;
         ApplyFont(EffectiveFont());
     }
     void SetColors(const TRgb* text, const TRgb* face) override

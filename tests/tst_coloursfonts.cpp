@@ -169,18 +169,22 @@ private slots:
             set.hslHue() == -1 ? shown.hslHue() == -1 : std::abs(shown.hslHue() - set.hslHue()) <= 1, qPrintable(seen));
     }
 
-    // Two colours of a hue that are both lightened on a dark face still
-    // differ there, the darker becoming the lighter, by a step one sees (the
-    // shades' own contrast), each at 4.5:1. Dark faces: Adwaita's and Breeze's.
+    // Two colours of a hue that differ on a light face differ on a dark one
+    // by a step one sees (the shades' own contrast), each at 4.5:1, whether
+    // both are lightened (blue and navy) or one reads as it is (lime and
+    // green, white and black). Dark faces: GNOME's, Breeze's, and others
+    // between black and the lightest a dark theme has.
     void darkerStaysDistinct_data()
     {
         QTest::addColumn<QColor>("face");
         QTest::addColumn<TColor>("lighter");
         QTest::addColumn<TColor>("darker");
-        const std::pair<TColor, TColor> pairs[]
-            = {{Graphics::clBlue, Graphics::clNavy}, {Graphics::clRed, Graphics::clMaroon},
-                {Graphics::clFuchsia, Graphics::clPurple}, {Graphics::clGray, Graphics::clBlack}};
-        for (const QColor& face : {QColor(0x32, 0x32, 0x32), QColor(0x31, 0x36, 0x3b)}) {
+        using namespace Graphics;
+        const std::pair<TColor, TColor> pairs[] = {{clBlue, clNavy}, {clRed, clMaroon}, {clFuchsia, clPurple},
+            {clLime, clGreen}, {clYellow, clOlive}, {clAqua, clTeal}, {clGray, clBlack}, {clSilver, clBlack},
+            {clWhite, clBlack}, {clSilver, clGray}, {clWhite, clGray}, {clWhite, clSilver}};
+        for (const QColor& face : {QColor(0x32, 0x32, 0x32), QColor(0x31, 0x36, 0x3b), QColor(0x1c, 0x1c, 0x1c),
+                 QColor(0x20, 0x23, 0x26), QColor(0x35, 0x35, 0x35)}) {
             for (const auto& [lighter, darker] : pairs) {
                 QTest::addRow("%s and %s on %s", qPrintable(ColorName(lighter)),
                     qPrintable(ColorName(darker)), qPrintable(face.name()))
@@ -199,10 +203,11 @@ private slots:
         const QColor fromLighter = qt::ToQColor(Graphics::TextColorOn(lighter, Rgb(face)));
         const QColor fromDarker = qt::ToQColor(Graphics::TextColorOn(darker, Rgb(face)));
         QGuiApplication::setPalette(before);
-        const QString seen = QString("%1 and %2 on %3").arg(fromLighter.name(), fromDarker.name(), face.name());
+        const QString seen = QString("%1 and %2 on %3, %4:1 apart")
+                                 .arg(fromLighter.name(), fromDarker.name(), face.name())
+                                 .arg(Contrast(fromLighter, fromDarker), 0, 'f', 2);
         QVERIFY2(Contrast(fromLighter, face) >= 4.5, qPrintable(seen));
         QVERIFY2(Contrast(fromDarker, face) >= 4.5, qPrintable(seen));
-        QVERIFY2(fromDarker.lightness() > fromLighter.lightness(), qPrintable(seen));
         QVERIFY2(Contrast(fromLighter, fromDarker) >= MinimumStep, qPrintable(seen));
     }
 

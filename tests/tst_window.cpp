@@ -392,6 +392,54 @@ private slots:
         QCOMPARE(repeatPressed.size(), 0);
     }
 
+    // An accelerator, or assistive technology's press, holds its button down
+    // and clicks it a moment later, from a timer: the end message may open
+    // in between, and the click must then reach nothing behind it.
+    void pressedJustBeforeTheEndMessage_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("the exit button by its accelerator") << "accelerator";
+        QTest::newRow("the exit button by assistive technology") << "exit";
+        QTest::newRow("the repeat button by assistive technology") << "repeat";
+        QTest::newRow("an item of row 1 by assistive technology") << "item";
+    }
+
+    void pressedJustBeforeTheEndMessage()
+    {
+        QFETCH(QString, pressed);
+        for (TRadioGroup* row : {form->RadioGroup1, form->RadioGroup2, form->RadioGroup3})
+            row->SetItemIndex(2);
+        QAbstractButton* button = nullptr;
+        if (pressed == "accelerator") {
+            button = static_cast<QAbstractButton*>(qt::WidgetOf(*form->BitBtn1));
+            QTest::sendKeyEvent(
+                QTest::Click, window()->windowHandle(), Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
+        } else {
+            button = pressed == "exit" ? static_cast<QAbstractButton*>(qt::WidgetOf(*form->BitBtn1))
+                : pressed == "repeat"  ? static_cast<QAbstractButton*>(qt::WidgetOf(*form->Button1))
+                                       : item(form->RadioGroup1, 0);
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QCoreApplication::processEvents(); // the tool has its answer; the press runs
+        }
+        QVERIFY(button->isDown()); // and is yet to click
+
+        const auto state = [this] {
+            QString text = QString::number(window()->isVisible());
+            for (TRadioGroup* row : {form->RadioGroup1, form->RadioGroup2, form->RadioGroup3, form->RadioGroup4})
+                text += QStringLiteral(" %1%2").arg(row->Enabled() ? "on" : "off").arg(row->ItemIndex());
+            return text + u' ' + Q(form->Panel1->Caption());
+        };
+        ModalBox box(ModalBox::Close::Enter, [&] {
+            QTest::qWait(300); // long past the click
+            return state();
+        });
+        form->RadioGroup4->SetItemIndex(2);
+        QVERIFY(box.seen().opened);
+        QCOMPARE(box.seen().during, QString("1 on2 on2 on2 on2 Вы реалист"));
+        QCOMPARE(state(), QString("1 off2 off2 off2 off2 12"));
+    }
+
     void enlargingKeepsControlsShrinkingScrolls()
     {
         auto* scroll = window()->findChild<QScrollArea*>();

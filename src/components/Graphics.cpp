@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Graphics {
 
@@ -20,6 +21,9 @@ constexpr TEnumInfo::Key CharsetKeys[]
     = {{"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}};
 
 constexpr double ReadableContrast = 4.5;
+// Two shades of a hue whose contrast with each other is this far apart are
+// told apart side by side.
+constexpr double DistinctStep = 1.25;
 
 double Luminance(TRgb color)
 {
@@ -122,21 +126,35 @@ TRgb TextColorOn(TColor color, TRgb face)
         return set;
     const Hsl hsl = ToHsl(set);
     const auto shade = [&](int lightness) { return FromHsl(hsl.hue, hsl.saturation, lightness / 255.0); };
-    // Lightness raises every channel: the set colour fails, so shades darker
-    // than the face fail too, and past it each lighter shade reads better.
-    int low = hsl.lightness, high = 255;
-    if (Contrast(shade(high), face) < ReadableContrast)
-        return set; // a face this light takes no lighter text
-    while (high - low > 1) {
-        const int middle = (low + high) / 2;
-        (Contrast(shade(middle), face) >= ReadableContrast ? high : low) = middle;
+    // Lightness raises every channel: past the face each lighter shade reads
+    // better, so the least that reaches a contrast is found by halving.
+    const auto leastReaching = [&](double contrast) -> std::optional<int> {
+        int low = hsl.lightness, high = 255;
+        if (Contrast(shade(high), face) < contrast)
+            return std::nullopt;
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            (Contrast(shade(middle), face) >= contrast ? high : low) = middle;
+        }
+        return high;
+    };
+    // A dark colour of the palette has lighter ones of its hue: the full
+    // colour, and for a grey the light grey too. Lightened, it goes a step
+    // past the lightest of them on this face, or past the least shade that
+    // reads, so that navy and blue, black and grey, green and lime stay apart.
+    double target = ReadableContrast;
+    if (hsl.lightness < 128) {
+        double lighter = Contrast(shade(128), face);
+        if (hsl.saturation == 0)
+            lighter = std::max(lighter, Contrast(shade(192), face));
+        target = DistinctStep * std::max(ReadableContrast, lighter);
     }
-    // The least shade that reads is where the colours closest to reading go;
-    // darker ones go lighter in step, black to white, so that two colours of
-    // a hue that differ on a light face (blue and navy) differ on this one.
-    const int least = high;
-    const int lightness = least + ((least - hsl.lightness) * (255 - least) + least - 1) / least;
-    return shade(std::min(lightness, 255));
+    std::optional<int> lightness = leastReaching(target);
+    if (!lightness)
+        lightness = leastReaching(ReadableContrast);
+    if (!lightness)
+        return set; // a face this light takes no lighter text
+    return shade(*lightness);
 }
 
 } // namespace Graphics

@@ -72,9 +72,9 @@ double Contrast(TRgb a, TRgb b);
 bool IsDark(TRgb windowText, TRgb window);
 // What a text set in `color` is shown in on `face`: the colour itself, except
 // that a plain colour reading below 4.5:1 under the desktop's dark colours
-// becomes a lighter shade of its hue that reads 4.5:1, where one does: the
-// darker the colour, the lighter the shade, so that colours that differ in
-// lightness still differ.
+// becomes the least lighter shade of its hue that reads 4.5:1, where one does;
+// a dark colour goes a visible step past its hue's lighter colours, so that
+// colours that differ on a light face still differ.
 TRgb TextColorOn(TColor color, TRgb face);
 
 } // namespace Graphics

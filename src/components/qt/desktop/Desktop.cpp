@@ -6,6 +6,8 @@
 #include "StartAhead.h"
 #include "ToolkitStart.h"
 
+#include <QWidget>
+
 void desktop::BeforeToolkit(const char* program)
 {
     UseOnlyAnExistingSessionBus();
@@ -27,3 +29,5 @@ void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)
     // Last, so that it wraps what the others give.
     BlockAssistiveInputBehindModalBoxes();
 }
+
+bool desktop::BlockedByModalBox(const QWidget* widget) { return IsBlockedByModalBox(widget); }

@@ -102,6 +102,9 @@ class BareWindowUnderWine(unittest.TestCase):
             self.assertEqual((box["title"], box["text"], box["icon"]), (e2e.BOX_TITLE, e2e.BOX_TEXT, False))
             self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
             self.assertEqual(box["owner"], self.start.window["hwnd"])
+            x, y, w, h = box["rect"]
+            self.assertLessEqual(abs(2 * x + w - s.screen[0]), 1, f"box {box['rect']} centred across the screen")
+            self.assertLessEqual(abs(2 * y + h - s.screen[1]), 1, f"box {box['rect']} centred down the screen")
             self.assertFalse(s.read(e2e.TITLE, "window").window["enabled"], "the window behind the box")
             s.screenshot("wine_bare_window_box")
             s.send("click", box["buttons"][0]["hwnd"])

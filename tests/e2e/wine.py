@@ -6,6 +6,9 @@ seconds; a copy whose system files are hard links takes a fraction of one).
 The programs start on the session's Xvfb, bare or under a window manager,
 and are read by the tests' own Win32 inspector (tests/win32/win32inspect.cpp),
 which answers in JSON lines.
+
+With no window manager, Wine waits up to 2 s for one whenever a visible
+top-level window (a message box too) is destroyed; under openbox it does not.
 """
 
 import fcntl
@@ -64,7 +67,12 @@ def _current(prefix):
             made = stamp.read().split()[0]
     except (OSError, IndexError):
         return False
-    return not os.path.exists(WINE_INF) or made == str(int(os.stat(WINE_INF).st_mtime))
+    if os.path.exists(WINE_INF) and made != str(int(os.stat(WINE_INF).st_mtime)):
+        return False
+    # Fonts installed since the prefix was made are not in it yet.
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    return all(os.path.lexists(os.path.join(fonts, os.path.basename(font)))
+               for font in SYSTEM_FONTS if os.path.exists(font))
 
 
 def boot(prefix, env, timeout=120):

@@ -84,23 +84,17 @@ def boot(prefix, env, timeout=120):
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=timeout)
 
 
-def ensure_template(template=TEMPLATE, env=None):
-    """The template prefix, made once; other tests asking meanwhile wait for it."""
-    os.makedirs(os.path.dirname(template), exist_ok=True)
-    with open(template + ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not _current(template):
-            shutil.rmtree(template, ignore_errors=True)
-            partial = template + ".partial"
-            shutil.rmtree(partial, ignore_errors=True)
-            boot(partial, base.clean_env() if env is None else env)
-            fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
-            os.makedirs(fonts, exist_ok=True)
-            for font in SYSTEM_FONTS:
-                if os.path.exists(font):
-                    os.symlink(font, os.path.join(fonts, os.path.basename(font)))
-            os.rename(partial, template)
-    return template
+def _make_template(template, env):
+    shutil.rmtree(template, ignore_errors=True)
+    partial = template + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    boot(partial, base.clean_env() if env is None else env)
+    fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for font in SYSTEM_FONTS:
+        if os.path.exists(font):
+            os.symlink(font, os.path.join(fonts, os.path.basename(font)))
+    os.rename(partial, template)
 
 
 def _link_or_copy(source, target):
@@ -111,9 +105,14 @@ def _link_or_copy(source, target):
 
 
 def new_prefix(path, template=TEMPLATE, env=None):
-    """A prefix of its own at path, from the template (made first if need be)."""
-    ensure_template(template, env)
-    shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
+    """A prefix of its own at path, from the template, which the first caller
+    makes; the others wait for it, and none copies it while it is remade."""
+    os.makedirs(os.path.dirname(os.path.abspath(template)), exist_ok=True)
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not _current(template):
+            _make_template(template, env)
+        shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
     return path
 
 

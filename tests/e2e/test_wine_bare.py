@@ -119,7 +119,7 @@ class BareWindowUnderWine(unittest.TestCase):
 
 
 class BareWindowUnderOpenbox(unittest.TestCase):
-    def test_framed_by_the_manager(self):
+    def test_framed_by_the_manager_and_driven_by_keys(self):
         with wine.WineSession(manager="openbox") as s:
             s.wine(BARE_WINDOW)
             inspection = s.read(e2e.TITLE, "window")
@@ -131,6 +131,17 @@ class BareWindowUnderOpenbox(unittest.TestCase):
             left, right, top, bottom = s.frame_extents(wid)
             self.assertGreater(top, 0)
             s.screenshot("wine_bare_window_openbox", (x - left, y - top, w + left + right, h + top + bottom))
+
+            # X keys reach the window's dialog manager: Tab through the tab
+            # stops, and an arrow inside a row, which chooses the item it reaches.
+            def focused():
+                found = [c for c in s.read(e2e.TITLE, "window").controls if c["focused"]]
+                return [(c["text"], c["checked"]) for c in found]
+
+            s.focus(wid)
+            for keys, expected in ((["Tab"], [("Поторить", 0)]), (["Tab"], [("1", 0)]), (["Right"], [("2", 1)])):
+                s.key(*keys)
+                e2e.wait_equal(focused, expected, what=f"after {keys} the focus is on")
 
 
 if __name__ == "__main__":

@@ -102,6 +102,9 @@ class BareWindowUnderWine(unittest.TestCase):
             self.assertEqual((box["title"], box["text"], box["icon"]), (e2e.BOX_TITLE, e2e.BOX_TEXT, False))
             self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
             self.assertEqual(box["owner"], self.start.window["hwnd"])
+            x, y, w, h = box["rect"]
+            self.assertLessEqual(abs(2 * x + w - s.screen[0]), 1, f"box {box['rect']} centred across the screen")
+            self.assertLessEqual(abs(2 * y + h - s.screen[1]), 1, f"box {box['rect']} centred down the screen")
             self.assertFalse(s.read(e2e.TITLE, "window").window["enabled"], "the window behind the box")
             s.screenshot("wine_bare_window_box")
             s.send("click", box["buttons"][0]["hwnd"])
@@ -116,7 +119,7 @@ class BareWindowUnderWine(unittest.TestCase):
 
 
 class BareWindowUnderOpenbox(unittest.TestCase):
-    def test_framed_by_the_manager(self):
+    def test_framed_by_the_manager_and_driven_by_keys(self):
         with wine.WineSession(manager="openbox") as s:
             s.wine(BARE_WINDOW)
             inspection = s.read(e2e.TITLE, "window")
@@ -128,6 +131,17 @@ class BareWindowUnderOpenbox(unittest.TestCase):
             left, right, top, bottom = s.frame_extents(wid)
             self.assertGreater(top, 0)
             s.screenshot("wine_bare_window_openbox", (x - left, y - top, w + left + right, h + top + bottom))
+
+            # X keys reach the window's dialog manager: Tab through the tab
+            # stops, and an arrow inside a row, which chooses the item it reaches.
+            def focused():
+                found = [c for c in s.read(e2e.TITLE, "window").controls if c["focused"]]
+                return [(c["text"], c["checked"]) for c in found]
+
+            s.focus(wid)
+            for keys, expected in ((["Tab"], [("Поторить", 0)]), (["Tab"], [("1", 0)]), (["Right"], [("2", 1)])):
+                s.key(*keys)
+                e2e.wait_equal(focused, expected, what=f"after {keys} the focus is on")
 
 
 if __name__ == "__main__":

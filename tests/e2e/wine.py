@@ -6,6 +6,9 @@ seconds; a copy whose system files are hard links takes a fraction of one).
 The programs start on the session's Xvfb, bare or under a window manager,
 and are read by the tests' own Win32 inspector (tests/win32/win32inspect.cpp),
 which answers in JSON lines.
+
+With no window manager, Wine waits up to 2 s for one whenever a visible
+top-level window (a message box too) is destroyed; under openbox it does not.
 """
 
 import fcntl
@@ -64,7 +67,12 @@ def _current(prefix):
             made = stamp.read().split()[0]
     except (OSError, IndexError):
         return False
-    return not os.path.exists(WINE_INF) or made == str(int(os.stat(WINE_INF).st_mtime))
+    if os.path.exists(WINE_INF) and made != str(int(os.stat(WINE_INF).st_mtime)):
+        return False
+    # Fonts installed since the prefix was made are not in it yet.
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    return all(os.path.lexists(os.path.join(fonts, os.path.basename(font)))
+               for font in SYSTEM_FONTS if os.path.exists(font))
 
 
 def boot(prefix, env, timeout=120):
@@ -76,23 +84,17 @@ def boot(prefix, env, timeout=120):
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=timeout)
 
 
-def ensure_template(template=TEMPLATE, env=None):
-    """The template prefix, made once; other tests asking meanwhile wait for it."""
-    os.makedirs(os.path.dirname(template), exist_ok=True)
-    with open(template + ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not _current(template):
-            shutil.rmtree(template, ignore_errors=True)
-            partial = template + ".partial"
-            shutil.rmtree(partial, ignore_errors=True)
-            boot(partial, base.clean_env() if env is None else env)
-            fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
-            os.makedirs(fonts, exist_ok=True)
-            for font in SYSTEM_FONTS:
-                if os.path.exists(font):
-                    os.symlink(font, os.path.join(fonts, os.path.basename(font)))
-            os.rename(partial, template)
-    return template
+def _make_template(template, env):
+    shutil.rmtree(template, ignore_errors=True)
+    partial = template + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    boot(partial, base.clean_env() if env is None else env)
+    fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for font in SYSTEM_FONTS:
+        if os.path.exists(font):
+            os.symlink(font, os.path.join(fonts, os.path.basename(font)))
+    os.rename(partial, template)
 
 
 def _link_or_copy(source, target):
@@ -103,9 +105,14 @@ def _link_or_copy(source, target):
 
 
 def new_prefix(path, template=TEMPLATE, env=None):
-    """A prefix of its own at path, from the template (made first if need be)."""
-    ensure_template(template, env)
-    shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
+    """A prefix of its own at path, from the template, which the first caller
+    makes; the others wait for it, and none copies it while it is remade."""
+    os.makedirs(os.path.dirname(os.path.abspath(template)), exist_ok=True)
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not _current(template):
+            _make_template(template, env)
+        shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
     return path
 
 

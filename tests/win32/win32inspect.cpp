@@ -11,6 +11,18 @@
 // name, role and state, then the boxes'), dump (all three).
 // --wait: look again until what the command reads is there (default 0).
 // --timeout: how long one message may take before the program counts as hung.
+//
+// Records, by "type" (handles as numbers, rectangles as [x, y, width, height]
+// on the screen unless said otherwise, style bits as numbers):
+//   window   hwnd class text style exstyle visible enabled rect pid owner
+//            client (the client area) focus active (the thread's) foreground
+//   control  the same first eight, and parent id placed (in the parent's
+//            client area) checked (BM_GETCHECK, null if not a button) focused
+//   box      hwnd owner pid title text buttons [{hwnd id text enabled rect}]
+//            icon rect focus
+//   msaa     hwnd class name description shortcut role role_text state
+//            states (names of the set bits), or error and hresult
+//   sent     message hwnd answered timed_out destroyed error result
 
 #include <windows.h>
 

@@ -39,7 +39,11 @@ def main():
     xvfb = None
     try:
         xvfb, env["DISPLAY"] = base.start_xvfb()
-        wine.new_prefix(env["WINEPREFIX"], args.template)
+        try:
+            wine.new_prefix(env["WINEPREFIX"], args.template)
+        except (OSError, subprocess.SubprocessError) as error:
+            print(f"wine_run.py: no Wine prefix from {args.template}: {error}", file=sys.stderr)
+            return 1
         return subprocess.run(["wine", *command], env=env).returncode
     finally:
         wine.stop_prefix(env)

@@ -73,13 +73,20 @@ class ProgramUnderWine(unittest.TestCase):
                 with self.subTest(row=row, rating=rating):
                     self.assertEqual(self.item(self.start, row, rating)["text"], str(rating))
 
-    def test_b_start_state(self):
+    def test_b_start(self):
         for row in range(1, 5):
             for rating in range(1, 6):
                 item = self.item(self.start, row, rating)
                 with self.subTest(row=row, rating=rating):
                     self.assertEqual((item["enabled"], item["checked"]), (row == 1, 0))
         self.assertTrue(self.start.control("&Выход")["focused"])
+
+    def test_b_names_through_msaa(self):
+        for control in self.start.controls:
+            expected = control["text"].replace("&", "") or None
+            with self.subTest(control=control["text"]):
+                self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
+        self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
 
     def test_c_whole_runs_by_mouse(self):
         s = self.session

@@ -258,7 +258,8 @@ public:
             return RegisterClassExW(&cls) != 0;
         }();
         (void)registered;
-        m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+        m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
+            CW_USEDEFAULT, CW_USEDEFAULT,
             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
         Forms().push_back(m_hwnd);
@@ -289,7 +290,11 @@ public:
         const RECT& work = info.rcWork;
         return TRect{int(work.left), int(work.top), int(work.right - work.left), int(work.bottom - work.top)};
     }
-    void SetClientExtent(TSize extent) override { m_extent = extent; }
+    void SetClientExtent(TSize extent) override
+    {
+        m_extent = extent;
+        UpdateScrollBars();
+    }
     // The dialog manager's Tab follows the order of the windows; each row's
     // frame goes just before its items, so that they are drawn over it.
     void SetTabOrder(const std::vector<TTabStop>& stops) override
@@ -360,6 +365,17 @@ private:
             if (form)
                 form->m_form.ReapplyColors();
             break;
+        case WM_SIZE:
+            if (form)
+                form->UpdateScrollBars();
+            break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (form) {
+                form->Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+                return 0;
+            }
+            break;
         case WM_DESTROY:
             if (form && Forms().size() == 1 && Forms().front() == hwnd)
                 PostQuitMessage(0);
@@ -369,8 +385,62 @@ private:
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
+    // The controls keep their places: a larger window shows more face, a
+    // smaller one scrolls. A bar shows only while its extent does not fit.
+    void UpdateScrollBars()
+    {
+        RECT client{};
+        GetClientRect(m_hwnd, &client);
+        for (const auto& [bar, extent, page] :
+            {std::tuple{SB_HORZ, m_extent.width, int(client.right)}, std::tuple{SB_VERT, m_extent.height, int(client.bottom)}}) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            info.nMin = 0;
+            info.nMax = std::max(0, extent - 1);
+            info.nPage = UINT(std::max(0, page));
+            SetScrollInfo(m_hwnd, bar, &info, TRUE);
+            ScrollTo(bar, GetScrollPos(m_hwnd, bar));
+        }
+    }
+
+    void Scroll(int bar, WORD request)
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(m_hwnd, bar, &info);
+        int position = info.nPos;
+        switch (request) {
+        case SB_LINEUP: position -= 16; break;
+        case SB_LINEDOWN: position += 16; break;
+        case SB_PAGEUP: position -= int(info.nPage); break;
+        case SB_PAGEDOWN: position += int(info.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: position = info.nTrackPos; break;
+        case SB_TOP: position = info.nMin; break;
+        case SB_BOTTOM: position = info.nMax; break;
+        default: break;
+        }
+        SetScrollPos(m_hwnd, bar, position, TRUE);
+        ScrollTo(bar, GetScrollPos(m_hwnd, bar));
+    }
+
+    // Moves the controls by what the bar's position has changed.
+    void ScrollTo(int bar, int position)
+    {
+        int& offset = bar == SB_HORZ ? m_offset.x : m_offset.y;
+        const int delta = offset - position;
+        if (delta == 0)
+            return;
+        offset = position;
+        ScrollWindowEx(m_hwnd, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr,
+            nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    }
+
     TForm& m_form;
     TSize m_extent;
+    TPoint m_offset;
 };
 
 class Label : public Native<TNativeLabel> {

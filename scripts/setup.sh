@@ -33,6 +33,11 @@ SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)
 # Orca. The Russian locale is built from the locales package's sources into the
 # test's folder, so none need be generated on the machine.
 TEST_PACKAGES+=(orca speech-dispatcher locales libglib2.0-bin procps)
+# The Windows builds and their tests: MinGW-w64's cross compilers for both
+# widths, and Wine to run what they build; wine32 runs the 32-bit programs.
+# fonts-wine (which Wine only recommends) has Marlett, from which the system
+# draws its frame glyphs.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 fonts-wine)
 
 ensure_packages() {
     local missing=() package
@@ -44,6 +49,12 @@ ensure_packages() {
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     echo "Installing: ${missing[*]}"
+    # A package of another architecture (wine32:i386) needs that architecture first.
+    local arch
+    for arch in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
+        { dpkg --print-architecture; dpkg --print-foreign-architectures; } | grep -qx "$arch" \
+            || "${sudo[@]}" dpkg --add-architecture "$arch"
+    done
     "${sudo[@]}" apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
@@ -51,4 +62,21 @@ ensure_packages() {
 build() {
     cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$ROOT/build" --parallel "$(nproc)"
+}
+
+# The Windows program for one width (win32 or win64), cross-built into
+# build-win32/ or build-win64/ with that MinGW-w64 target's toolchain file.
+# Both widths' tests make their Wine prefixes from one template.
+build_windows() {
+    local width=$1 target
+    shift
+    case "$width" in
+        win32) target=i686 ;;
+        win64) target=x86_64 ;;
+        *) echo "build_windows: win32 or win64, not $width" >&2; return 2 ;;
+    esac
+    cmake -S "$ROOT" -B "$ROOT/build-$width" -DCMAKE_BUILD_TYPE=MinSizeRel \
+        -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$target.cmake" \
+        -DHALFBOTTLE_WINE_TEMPLATE="$ROOT/build-wine/template" "$@"
+    cmake --build "$ROOT/build-$width" --parallel "$(nproc)"
 }

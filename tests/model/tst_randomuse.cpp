@@ -1,6 +1,8 @@
 #include "Rules.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "Unit1.h"
 
 #include <QAccessible>
@@ -48,22 +50,22 @@ QList<TRadioGroup*> Rows(const TForm1& form)
 model::State Observe(const TForm1& form)
 {
     model::State seen;
-    QWidget* window = form.Widget();
+    QWidget* window = qt::WidgetOf(form);
     if (!window->isVisible()) {
         seen.running = false;
         return seen;
     }
     const QList<TRadioGroup*> rows = Rows(form);
     for (int r = 0; r < model::rowCount; ++r) {
-        seen.enabled[r] = rows[r]->Widget()->isEnabled();
+        seen.enabled[r] = qt::WidgetOf(*rows[r])->isEnabled();
         seen.choice[r] = -1;
         for (int i = 0; i < model::itemCount; ++i) {
-            if (rows[r]->Buttons()[i]->isChecked())
+            if (qt::ItemsOf(*rows[r])[i]->isChecked())
                 seen.choice[r] = seen.choice[r] == -1 ? i : -2; // -2: more than one
         }
     }
     seen.score = Score;
-    seen.panel = form.Panel1->Caption().toStdString();
+    seen.panel = Q(form.Panel1->Caption()).toStdString();
     const QMessageBox* box = OpenBox();
     seen.boxUp = box && box->text() == QStringLiteral("Конец теста");
 
@@ -73,14 +75,14 @@ model::State Observe(const TForm1& form)
         seen.focus = {box->isAncestorOf(focus) ? Focus::Box : Focus::Nowhere};
     } else if (QGuiApplication::focusWindow() != window->windowHandle() || !focus) {
         seen.focus = {Focus::Nowhere}; // keys would go nowhere
-    } else if (focus == form.BitBtn1->Widget()) {
+    } else if (focus == qt::WidgetOf(*form.BitBtn1)) {
         seen.focus = {Focus::Exit};
-    } else if (focus == form.Button1->Widget()) {
+    } else if (focus == qt::WidgetOf(*form.Button1)) {
         seen.focus = {Focus::Repeat};
     } else {
         seen.focus = {Focus::Nowhere};
         for (int r = 0; r < model::rowCount; ++r) {
-            if (const auto i = rows[r]->Buttons().indexOf(focus); i >= 0)
+            if (const auto i = qt::ItemsOf(*rows[r]).indexOf(focus); i >= 0)
                 seen.focus = {Focus::Item, r, int(i)};
         }
     }
@@ -101,15 +103,15 @@ bool Settled(const TForm1& form)
 {
     if (accessActionPending)
         return false;
-    if (requestedSize.isValid() && form.Widget()->isVisible() && form.Widget()->size() != requestedSize)
+    if (requestedSize.isValid() && qt::WidgetOf(form)->isVisible() && qt::WidgetOf(form)->size() != requestedSize)
         return false;
-    if (const auto* scroll = form.Widget()->findChild<QScrollArea*>()) {
+    if (const auto* scroll = qt::WidgetOf(form)->findChild<QScrollArea*>()) {
         for (const QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
-            if (form.Widget()->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
+            if (qt::WidgetOf(form)->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
                 return false;
         }
     }
-    QList<QAbstractButton*> buttons = form.Widget()->findChildren<QAbstractButton*>();
+    QList<QAbstractButton*> buttons = qt::WidgetOf(form)->findChildren<QAbstractButton*>();
     if (const QMessageBox* box = OpenBox())
         buttons += box->findChildren<QAbstractButton*>();
     return std::none_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); });
@@ -150,7 +152,7 @@ void SendKey(QWindow* target, model::Key key)
 
 void Perform(TForm1& form, const Action& action)
 {
-    QWidget* window = form.Widget();
+    QWidget* window = qt::WidgetOf(form);
     QMessageBox* box = OpenBox();
     switch (action.kind) {
     case Action::Click: {
@@ -169,9 +171,9 @@ void Perform(TForm1& form, const Action& action)
     case Action::AccessAction: {
         QWidget* widget = nullptr;
         switch (action.control) {
-        case model::Control::Item: widget = Rows(form)[action.row]->Buttons()[action.item]; break;
-        case model::Control::Exit: widget = form.BitBtn1->Widget(); break;
-        case model::Control::Repeat: widget = form.Button1->Widget(); break;
+        case model::Control::Item: widget = qt::ItemsOf(*Rows(form)[action.row])[action.item]; break;
+        case model::Control::Exit: widget = qt::WidgetOf(*form.BitBtn1); break;
+        case model::Control::Repeat: widget = qt::WidgetOf(*form.Button1); break;
         case model::Control::BoxOk: widget = box ? box->button(QMessageBox::Ok) : nullptr; break;
         }
         QAccessibleInterface* accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
@@ -225,8 +227,8 @@ Outcome RunSequence(const std::function<std::optional<Action>(const model::Rules
     Outcome outcome;
     auto form = std::make_unique<TForm1>();
     form->Show();
-    QApplication::setActiveWindow(form->Widget());
-    if (!QTest::qWaitForWindowActive(form->Widget())) {
+    QApplication::setActiveWindow(qt::WidgetOf(*form));
+    if (!QTest::qWaitForWindowActive(qt::WidgetOf(*form))) {
         outcome.failure = "the window did not become active";
         return outcome;
     }
@@ -418,7 +420,7 @@ Behind ObserveBehind(const TForm1& form)
     model::State state = Observe(form);
     state.focus = {model::Focus::Nowhere};
     state.boxUp = false;
-    return {state, form.Widget()->focusWidget()};
+    return {state, qt::WidgetOf(form)->focusWidget()};
 }
 
 // Assistive technology's actions with random pauses between them, from 0 to
@@ -441,8 +443,8 @@ public:
             Score = 0;
             m_form = std::make_unique<TForm1>();
             m_form->Show();
-            QApplication::setActiveWindow(m_form->Widget());
-            if (!QTest::qWaitForWindowActive(m_form->Widget()))
+            QApplication::setActiveWindow(qt::WidgetOf(*m_form));
+            if (!QTest::qWaitForWindowActive(qt::WidgetOf(*m_form)))
                 return {QStringLiteral("the window did not become active")};
             QEventLoop loop;
             m_loop = &loop;
@@ -463,15 +465,15 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (m_form && watched == m_form->Widget() && event->type() == QEvent::Hide && m_boxUp)
+        if (m_form && watched == qt::WidgetOf(*m_form) && event->type() == QEvent::Hide && m_boxUp)
             Violation(QStringLiteral("the window closed while the end message was up"));
         // Once the window has closed the program ends: a box still to come is no concern.
-        auto* box = m_form && m_form->Widget()->isVisible() ? qobject_cast<QMessageBox*>(watched) : nullptr;
+        auto* box = m_form && qt::WidgetOf(*m_form)->isVisible() ? qobject_cast<QMessageBox*>(watched) : nullptr;
         if (box && event->type() == QEvent::Show) {
             m_boxUp = true;
             ++m_boxes;
             m_behind = ObserveBehind(*m_form);
-            const QList<QAbstractButton*> buttons = m_form->Widget()->findChildren<QAbstractButton*>();
+            const QList<QAbstractButton*> buttons = qt::WidgetOf(*m_form)->findChildren<QAbstractButton*>();
             if (std::any_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); }))
                 ++m_boxesOverAPress;
         } else if (box && event->type() == QEvent::Hide && m_boxUp) {
@@ -522,7 +524,7 @@ private:
             focus = button->text();
         const QList<TRadioGroup*> rows = Rows(*m_form);
         for (int r = 0; r < model::rowCount; ++r) {
-            if (const auto i = rows[r]->Buttons().indexOf(behind.focus); i >= 0)
+            if (const auto i = qt::ItemsOf(*rows[r]).indexOf(behind.focus); i >= 0)
                 focus = QStringLiteral("item %1 of row %2").arg(i + 1).arg(r + 1);
         }
         return QString::fromStdString(state.substr(0, state.rfind("; focus on "))) + QStringLiteral("; its focus on ")
@@ -544,7 +546,7 @@ private:
 
     void Step()
     {
-        if (!m_form->Widget()->isVisible()) { // the exit button ended the run
+        if (!qt::WidgetOf(*m_form)->isVisible()) { // the exit button ended the run
             Finish();
             return;
         }
@@ -583,11 +585,11 @@ private:
                 while (row + 1 < model::rowCount && rows[row + 1]->Enabled())
                     ++row;
             }
-            target = rows[row]->Buttons()[item];
+            target = qt::ItemsOf(*rows[row])[item];
         } else if (kind < 97) {
-            target = m_form->Button1->Widget();
+            target = qt::WidgetOf(*m_form->Button1);
         } else {
-            target = m_form->BitBtn1->Widget();
+            target = qt::WidgetOf(*m_form->BitBtn1);
         }
         static const QString* const names[] = {&QAccessibleActionInterface::pressAction(),
             &QAccessibleActionInterface::toggleAction(), &QAccessibleActionInterface::setFocusAction()};

@@ -185,8 +185,6 @@ QAccessibleInterface* GuardingFactory(const QString&, QObject* object)
 
 } // namespace
 
-bool IsBlockedByModalBox(const QObject* object) { return BlockedWindows::Instance().Contains(object); }
-
 void BlockAssistiveInputBehindModalBoxes()
 {
     BlockedWindows::Instance();

@@ -326,6 +326,11 @@ bool IsSet(const char* name)
 // Whether the toolkit may start on Wayland: only then is a connection worth making.
 bool MayStartOnWayland()
 {
+    // Where the compositor's socket cannot be found, the client library says
+    // so on its own, and the toolkit's start will say it again: once is enough.
+    const char* display = std::getenv("WAYLAND_DISPLAY");
+    if (!IsSet("XDG_RUNTIME_DIR") && !(display && display[0] == '/'))
+        return false;
     if (IsSet("QT_QPA_PLATFORM"))
         return std::string_view(std::getenv("QT_QPA_PLATFORM")).find("wayland") != std::string_view::npos;
     return IsSet("WAYLAND_DISPLAY");

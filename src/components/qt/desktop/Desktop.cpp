@@ -7,8 +7,6 @@
 #include "StartAhead.h"
 #include "ToolkitStart.h"
 
-#include <QWidget>
-
 void desktop::BeforeToolkit(const char* program)
 {
     UseOnlyAnExistingSessionBus();
@@ -32,5 +30,3 @@ void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)
     // Last, so that it wraps what the others give.
     BlockAssistiveInputBehindModalBoxes();
 }
-
-bool desktop::BlockedByModalBox(const QWidget* widget) { return IsBlockedByModalBox(widget); }

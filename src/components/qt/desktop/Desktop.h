@@ -34,13 +34,6 @@ void KeepIndicatorsVisibleOnDarkFaces();
 // dark glyph (Adwaita's, Breeze's) on a dark button is all but lost.
 QIcon VisibleOnItsButton(const QIcon& glyph, const QWidget* button);
 
-// Whether a modal box blocks the widget's window. Qt keeps the mouse and the
-// keyboard from such a window, but not a click it carries out later: a button
-// pressed by its accelerator or by assistive technology clicks 100 ms on,
-// from a timer that runs in the box's loop too. A control asks this where its
-// click takes effect. Known from InstallAccessibility() on.
-bool BlockedByModalBox(const QWidget* widget);
-
 enum class Glyph { Close };
 // The toolkit's stock picture for a button, as the button's style draws it.
 QIcon StockGlyph(Glyph glyph, const QWidget* button);

@@ -1,7 +1,5 @@
 #pragma once
 
-class QObject;
-
 // While a modal box is up, Qt keeps the mouse and the keyboard from the
 // windows it blocks, but assistive technology acts on their controls
 // directly. Once this is installed, a blocked window takes no action either
@@ -13,6 +11,3 @@ class QObject;
 // factories installed before it provide.
 void BlockAssistiveInputBehindModalBoxes();
 
-// Whether a modal box blocks the window the object is on, as Qt has told the
-// windows since the function above was called.
-bool IsBlockedByModalBox(const QObject* object);

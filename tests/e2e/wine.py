@@ -1,0 +1,241 @@
+"""Windows programs under Wine on the private X server of the end-to-end tests.
+
+Each WineSession has a Wine prefix of its own inside its temporary folder,
+made from a template prefix prepared once (`wineboot -i` takes several
+seconds; a copy whose system files are hard links takes a fraction of one).
+The programs start on the session's Xvfb, bare or under a window manager,
+and are read by the tests' own Win32 inspector (tests/win32/win32inspect.cpp),
+which answers in JSON lines.
+
+With no window manager, Wine waits up to 2 s for one whenever a visible
+top-level window (a message box too) is destroyed; under openbox it does not.
+"""
+
+import fcntl
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import threading
+
+import base
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+# The Windows build the tests read their programs from (scripts/test builds both widths).
+WINDOWS_BUILD = os.environ.get("HALFBOTTLE_WINDOWS_BUILD") or os.path.normpath(
+    os.path.join(HERE, "..", "..", "build-win32"))
+INSPECTOR = os.environ.get("HALFBOTTLE_INSPECTOR") or os.path.join(WINDOWS_BUILD, "tests", "win32",
+                                                                 "win32inspect.exe")
+# Shared by both widths' builds (scripts/setup.sh's build_windows).
+# Wine's 64-bit MSAA answers no other process; its 32-bit one reads programs of both widths.
+MSAA_INSPECTOR = os.environ.get("HALFBOTTLE_MSAA_INSPECTOR") or INSPECTOR
+TEMPLATE = os.environ.get("HALFBOTTLE_WINE_TEMPLATE") or os.path.normpath(
+    os.path.join(HERE, "..", "..", "build-wine", "template"))
+
+# No debugging chatter, and no prompt to install Mono or Gecko into a new prefix.
+# A UTF-8 locale, so that arguments and titles reach Windows unmangled.
+WINE_ENV = {"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=", "LANG": "C.UTF-8", "LC_ALL": None}
+# Wine's installed description of a prefix: a prefix made before it changed is out of date.
+WINE_INF = "/usr/share/wine/wine.inf"
+# The face Windows draws its frame glyphs from (the caption's close cross, which
+# the exit button shows). Debian's Wine does not look for its own fonts where
+# fonts-wine puts them, but it does in the prefix's Fonts folder.
+SYSTEM_FONTS = ("/usr/share/wine/fonts/marlett.ttf",)
+# Files Wine only reads once a prefix is made: shared with the template by hard links.
+# Everything else (the registry, the .ini files) is copied, since Wine rewrites some in place.
+SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".tlb", ".ocx", ".cpl", ".acm", ".ax", ".ds", ".nls",
+                   ".mui", ".msstyles", ".ttf", ".fon", ".vxd", ".com", ".msi")
+
+
+def wine_env(env, prefix):
+    """env with the prefix and Wine's own settings."""
+    env = dict(env, WINEPREFIX=prefix)
+    for key, value in WINE_ENV.items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
+    return env
+
+
+def _current(prefix):
+    """Whether the prefix exists and was made by the Wine installed now."""
+    try:
+        with open(os.path.join(prefix, ".update-timestamp")) as stamp:
+            made = stamp.read().split()[0]
+    except (OSError, IndexError):
+        return False
+    if os.path.exists(WINE_INF) and made != str(int(os.stat(WINE_INF).st_mtime)):
+        return False
+    # Fonts installed since the prefix was made are not in it yet.
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    return all(os.path.lexists(os.path.join(fonts, os.path.basename(font)))
+               for font in SYSTEM_FONTS if os.path.exists(font))
+
+
+def boot(prefix, env, timeout=120):
+    """A new prefix made by Wine itself."""
+    env = wine_env(env, prefix)
+    subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=timeout,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Until the prefix's server ends, its registry may not be on disk yet.
+    subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=timeout)
+
+
+def _make_template(template, env):
+    shutil.rmtree(template, ignore_errors=True)
+    partial = template + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    boot(partial, base.clean_env() if env is None else env)
+    fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for font in SYSTEM_FONTS:
+        if os.path.exists(font):
+            os.symlink(font, os.path.join(fonts, os.path.basename(font)))
+    os.rename(partial, template)
+
+
+def _link_or_copy(source, target):
+    if source.lower().endswith(SHARED_SUFFIXES):
+        os.link(source, target)
+    else:
+        shutil.copy2(source, target)
+
+
+def new_prefix(path, template=TEMPLATE, env=None):
+    """A prefix of its own at path, from the template, which the first caller
+    makes; the others wait for it, and none copies it while it is remade."""
+    os.makedirs(os.path.dirname(os.path.abspath(template)), exist_ok=True)
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not _current(template):
+            _make_template(template, env)
+        shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
+    return path
+
+
+def stop_prefix(env):
+    """Ends every Wine process of the prefix in env, and its server."""
+    subprocess.run(["wineserver", "-k"], env=env, check=False, timeout=30,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def parse_lines(text):
+    """The inspector's JSON lines as a list of dicts."""
+    return [json.loads(line) for line in text.splitlines() if line.strip()]
+
+
+class Inspection:
+    """One reading of a window by the inspector: the window, its controls, boxes and MSAA objects."""
+
+    def __init__(self, records):
+        self.records = records
+        windows = self.of("window")
+        self.window = windows[0] if windows else None
+        self.controls = self.of("control")
+        self.boxes = self.of("box")
+        self.msaa = {record["hwnd"]: record for record in self.of("msaa")}
+
+    def of(self, kind):
+        return [record for record in self.records if record["type"] == kind]
+
+    def by_handle(self, hwnd):
+        return next(c for c in self.controls if c["hwnd"] == hwnd)
+
+    def control(self, text, cls=None):
+        """The one control with this text (and class, given)."""
+        found = [c for c in self.controls if c["text"] == text and (cls is None or c["class"].lower() == cls.lower())]
+        if len(found) != 1:
+            raise AssertionError(f"{len(found)} controls with the text {text!r}: {self.controls}")
+        return found[0]
+
+
+class WineSession(base.XServer):
+    """A private Xvfb, a Wine prefix of its own, and a running Wine server for it;
+    optionally a window manager (one of wm.MANAGERS, e.g. "openbox")."""
+
+    def __init__(self, manager=None, template=TEMPLATE, prefix="halfbottle-wine-"):
+        super().__init__(prefix)
+        self.manager_name = manager
+        self.template = template
+        self.framed = manager is not None
+        self.manager = None
+        self.prefix = os.path.join(self.tmp, "prefix")
+
+    def start(self):
+        self._start_xvfb()
+        new_prefix(self.prefix, self.template)
+        self.env = wine_env(self.env, self.prefix)
+        # One server for the whole session, so that Wine's own services start once.
+        self.spawn(["wineserver", "-f", "-p"], log="wineserver.log")
+        self._start_services()
+        if self.manager_name:
+            self._start_manager()
+
+    def _start_services(self):
+        """Wine's services and desktop, started by the first program of the prefix, keep
+        its output open: started here into a log, so that no reading of a program's
+        output waits for them to end."""
+        if threading.current_thread() is threading.main_thread():
+            # A test ended from outside (ctest's timeout) still takes its prefix's processes with it.
+            signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+        with open(os.path.join(self.tmp, "services.log"), "w") as log:
+            subprocess.run(["wine", INSPECTOR, "--hwnd", "1", "window"], env=self.env, stdout=log, stderr=log,
+                           timeout=60, check=False)
+
+    def _start_manager(self):
+        import wm
+        argv, check_name = wm.MANAGERS[self.manager_name]
+        self.manager = self.spawn(argv, log=self.manager_name + ".log")
+        base.wait_for(lambda: (self._manager_check_name() or "").startswith(check_name), 10,
+                      what=f"{self.manager_name} to manage the screen")
+
+    def _manager_check_name(self):
+        from Xlib import X
+        check = self.x.screen().root.get_full_property(self._atom("_NET_SUPPORTING_WM_CHECK"),
+                                                       X.AnyPropertyType)
+        return self.window_name(check.value[0]) if check is not None else None
+
+    def wait_x_window(self, title, timeout=10.0):
+        """The X window of that title (inside the manager's frame, if any)."""
+        return base.wait_for(lambda: next((w.id for w in self.clients() if self.window_name(w.id) == title), None),
+                             timeout, what=f"the X window {title!r}")
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the manager's frame."""
+        from Xlib import X
+        window = self.x.create_resource_object("window", wid)
+        prop = window.get_full_property(self._atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+        return tuple(prop.value) if prop is not None else (0, 0, 0, 0)
+
+    def stop(self):
+        if os.path.isdir(self.prefix):
+            stop_prefix(self.env)
+        super().stop()
+
+    def wine(self, exe, *args, log="wine.log"):
+        """Starts a Windows program; the process is Wine's, and ends with the program."""
+        return self.spawn(["wine", exe, *map(str, args)], log=log)
+
+    def inspect(self, *args, inspector=INSPECTOR, timeout=30):
+        """Runs the inspector with args; its records, or AssertionError with what it said."""
+        done = subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if done.returncode != 0:
+            raise AssertionError(f"win32inspect {' '.join(map(str, args))}: status {done.returncode}: "
+                                 f"{done.stderr.strip()}")
+        return parse_lines(done.stdout)
+
+    def read(self, title, what="dump", wait_ms=10000):
+        """The window of that title as the inspector reads it (what: window, box, msaa or dump)."""
+        records = self.inspect("--wait", wait_ms, "--title", title, what)
+        if what in ("dump", "msaa") and MSAA_INSPECTOR != INSPECTOR:
+            records = [r for r in records if r["type"] != "msaa"]
+            records += self.inspect("--wait", wait_ms, "--title", title, "msaa", inspector=MSAA_INSPECTOR)
+        return Inspection(records)
+
+    def send(self, message, hwnd):
+        """click, command or close, sent as another process would."""
+        return self.inspect("send", message, hwnd)[0]

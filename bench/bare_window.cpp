@@ -1,6 +1,8 @@
 // The start-up benchmark's reference: the program's window, built directly
 // with Qt Widgets, so that the difference in start-up is what the form
-// reading and the component layer add.
+// reading and the component layer add. With --finished R1,R2,R3,R4 TOTAL it
+// shows the window as a run with those ratings leaves it (the light face's
+// picture the end-to-end tests compare with, drawn on the machine's own fonts).
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -117,17 +119,27 @@ int main(int argc, char* argv[])
     Colour(panel, blue, true);
     panel->setGeometry(16, 328, 185, 41);
 
+    // The ratings of a finished run, if asked for: all rows greyed, the total on the panel.
+    const QStringList arguments = QApplication::arguments();
+    const qsizetype finished = arguments.indexOf(QStringLiteral("--finished"));
+    const QStringList ratings
+        = finished > 0 && finished + 2 < arguments.size() ? arguments[finished + 1].split(u',') : QStringList();
+    if (ratings.size() == 4)
+        panel->setText(arguments[finished + 2]);
+
     QButtonGroup groups[4];
     for (int row = 0; row < 4; ++row) {
         auto* box = new QGroupBox(client);
         box->setGeometry(248, 136 + 48 * row, 225, 33);
-        box->setEnabled(row == 0);
+        box->setEnabled(row == 0 && ratings.isEmpty());
         groups[row].setExclusive(true);
+        const int chosen = ratings.isEmpty() ? -1 : ratings[row].toInt() - 1;
         for (int item = 0; item < 5; ++item) {
             auto* radio = new QRadioButton(QString::number(item + 1), box);
             radio->setGeometry(8 + 43 * item, 14, 43, 15);
-            radio->setFocusPolicy(item == 0 ? Qt::StrongFocus : Qt::ClickFocus);
+            radio->setFocusPolicy(item == std::max(chosen, 0) ? Qt::StrongFocus : Qt::ClickFocus);
             groups[row].addButton(radio, item);
+            radio->setChecked(item == chosen);
         }
     }
 

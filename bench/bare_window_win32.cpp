@@ -149,6 +149,51 @@ void Create(HWND window)
         g_window.formFont);
 }
 
+// The controls' extent: a client area smaller than this scrolls.
+constexpr SIZE kExtent{473, 369};
+
+// Bars sized to the client area, hidden while it holds the whole extent; a
+// larger area scrolls back what no longer needs scrolling.
+void UpdateScrollBars(HWND window, int width, int height)
+{
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        SCROLLINFO info{sizeof info, SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(window, bar, &info);
+        const int before = info.nPos;
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        info.nMax = (bar == SB_HORZ ? kExtent.cx : kExtent.cy) - 1;
+        info.nPage = UINT(bar == SB_HORZ ? width : height);
+        const int moved = before - SetScrollInfo(window, bar, &info, TRUE);
+        if (moved)
+            ScrollWindowEx(window, bar == SB_HORZ ? moved : 0, bar == SB_VERT ? moved : 0, nullptr, nullptr, nullptr,
+                nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    }
+}
+
+void Scroll(HWND window, int bar, WORD request)
+{
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    GetScrollInfo(window, bar, &info);
+    const int before = info.nPos;
+    const int line = 16;
+    switch (request) {
+    case SB_LINEUP: info.nPos -= line; break;
+    case SB_LINEDOWN: info.nPos += line; break;
+    case SB_PAGEUP: info.nPos -= int(info.nPage); break;
+    case SB_PAGEDOWN: info.nPos += int(info.nPage); break;
+    case SB_THUMBTRACK: info.nPos = info.nTrackPos; break;
+    case SB_TOP: info.nPos = info.nMin; break;
+    case SB_BOTTOM: info.nPos = info.nMax; break;
+    }
+    info.fMask = SIF_POS;
+    SetScrollInfo(window, bar, &info, TRUE);
+    GetScrollInfo(window, bar, &info);
+    const int moved = before - info.nPos;
+    if (moved)
+        ScrollWindowEx(window, bar == SB_HORZ ? moved : 0, bar == SB_VERT ? moved : 0, nullptr, nullptr, nullptr,
+            nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
 void DrawPanel(const DRAWITEMSTRUCT& item)
 {
     RECT rect = item.rcItem;
@@ -179,6 +224,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
+    case WM_SIZE:
+        UpdateScrollBars(window, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        Scroll(window, message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+        return 0;
     case WM_DRAWITEM:
         DrawPanel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return TRUE;

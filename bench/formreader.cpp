@@ -156,7 +156,7 @@ double milliseconds(std::chrono::steady_clock::duration d)
     const auto start = std::chrono::steady_clock::now();
     auto* form = new TForm;
     try {
-        form::LoadFormText(*form, text, QStringLiteral("bench.form"));
+        form::LoadFormText(*form, std::string_view(text.constData(), std::size_t(text.size())), "bench.form");
     } catch (const form::LoadError& failure) {
         delete form;
         error = failure.what();

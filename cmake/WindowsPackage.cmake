@@ -3,10 +3,10 @@
 # for its width and a portable zip).
 #
 #   halfbottle_windows_resources(TARGET)   compiles them into that executable
-#   halfbottle_windows_package(TARGET [STAND_IN])
+#   halfbottle_windows_package(TARGET)
 #       builds halfbottle-VERSION-ARCH.msi and halfbottle-VERSION-ARCH.zip
-#       around it, and sets HALFBOTTLE_MSI, HALFBOTTLE_ZIP,
-#       HALFBOTTLE_PACKAGED and HALFBOTTLE_PACKAGED_STAND_IN for the tests.
+#       around it, and sets HALFBOTTLE_MSI, HALFBOTTLE_ZIP and
+#       HALFBOTTLE_PACKAGED for the tests.
 
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 find_program(ICOTOOL icotool REQUIRED)
@@ -77,9 +77,9 @@ configure_file(${HALFBOTTLE_WINDOWS_SOURCE}/halfbottle.rc.in ${HALFBOTTLE_RC} @O
 
 function(halfbottle_windows_resources target)
     target_sources(${target} PRIVATE ${HALFBOTTLE_RC})
-    # windres reads both files by name: rebuild the object when either changes.
+    # windres reads these files by name: rebuild the object when one changes.
     set_property(SOURCE ${HALFBOTTLE_RC} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS
-        ${HALFBOTTLE_ICO} ${HALFBOTTLE_MANIFEST})
+        ${HALFBOTTLE_ICO} ${HALFBOTTLE_MANIFEST} ${PROJECT_SOURCE_DIR}/resources/Unit1.form)
     add_dependencies(${target} windows_icon)
 endfunction()
 
@@ -102,7 +102,6 @@ function(halfbottle_windows_msi output target version)
 endfunction()
 
 function(halfbottle_windows_package target)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "STAND_IN" "" "")
     set(name halfbottle-${PROJECT_VERSION}-${HALFBOTTLE_WINDOWS_ARCH})
     set(msi ${CMAKE_BINARY_DIR}/${name}.msi)
     halfbottle_windows_msi(${msi} ${target} ${PROJECT_VERSION})
@@ -129,5 +128,4 @@ function(halfbottle_windows_package target)
     set(HALFBOTTLE_MSI ${msi} PARENT_SCOPE)
     set(HALFBOTTLE_ZIP ${zip} PARENT_SCOPE)
     set(HALFBOTTLE_PACKAGED ${target} PARENT_SCOPE)
-    set(HALFBOTTLE_PACKAGED_STAND_IN ${arg_STAND_IN} PARENT_SCOPE)
 endfunction()

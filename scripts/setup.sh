@@ -7,20 +7,23 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # What building and running the program needs.
 # qt6-wayland lets the program run natively on a Wayland desktop; librsvg2-bin
 # draws the menu icons from their scalable design; libxcb1-dev lets the program
-# look for a session bus announced on the X display.
+# look for a session bus announced on the X display; libwayland-dev,
+# wayland-protocols and pkg-config let it ask a Wayland compositor how large
+# its frames are.
 RUN_PACKAGES=(cmake make g++ qt6-base-dev qt6-qpa-plugins qt6-wayland libgl-dev libxcb1-dev libfontconfig-dev fonts-liberation2
-    fonts-dejavu-core librsvg2-bin)
+    fonts-dejavu-core librsvg2-bin libwayland-dev wayland-protocols pkg-config)
 # What the tests add: a virtual X server, real X input and the accessibility bus;
 # headless Wayland compositors, one that leaves the frames to Qt and one that
 # draws them itself; the validators of the installed files; what
 # building and checking the Debian package takes; libdbus's bus launcher (which
-# the program must not set off), window managers, a desktop panel,
+# the program must not set off), window managers (kwin_x11 with breeze, or it
+# draws no frames), a desktop panel,
 # icon-theme caches; Qt's GTK platform theme, for a desktop's dark theme; and
 # Pillow to read the icons, write the screenshots and read contrast off them.
 TEST_PACKAGES=(xvfb xdotool python3 python3-xlib python3-pyatspi dbus at-spi2-core
     weston kwin-wayland desktop-file-utils appstream build-essential debhelper lintian
     dbus-x11 openbox fluxbox icewm xfwm4 wmctrl x11-xserver-utils lxpanel
-    gtk-update-icon-cache qt6-gtk-platformtheme python3-pil)
+    gtk-update-icon-cache qt6-gtk-platformtheme python3-pil kwin-x11 breeze)
 # The sanitizer build and the fuzzer: clang with its runtimes, and the
 # symbolizer that names the lines in a report.
 SANITIZER_PACKAGES=(clang libclang-rt-14-dev llvm)

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -64,7 +65,10 @@ private:
         m_seen.hasIcon = m_seen.hasIcon || (ok && !ok->icon().isNull());
         m_seen.okIsDefault = ok && box->defaultButton() == ok;
         m_seen.okIsEscape = ok && box->escapeButton() == ok;
-        m_seen.centre = box->frameGeometry().center();
+        // Where the window system has it: the widget learns of a move only
+        // once the window system's event for it is delivered.
+        const QWindow* handle = box->windowHandle();
+        m_seen.centre = (handle ? handle->frameGeometry() : box->frameGeometry()).center();
         if (m_probe)
             m_seen.during = m_probe();
         switch (m_how) {

@@ -1,6 +1,8 @@
 #include "ModalBox.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "FormLoader.h"
 #include "TButton.h"
 #include "TForm.h"
@@ -14,8 +16,12 @@
 #include <QSignalSpy>
 
 class TSpeakingForm : public TForm {
-    Q_OBJECT
+public:
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 };
+
+const TClassInfo TSpeakingForm::ClassInfo{"TSpeakingForm", &TForm::ClassInfo, {}};
 
 namespace {
 
@@ -64,17 +70,17 @@ class TestAccessibility : public QObject {
 
     std::unique_ptr<TSpeakingForm> form;
 
-    template <class T> T* control(const char* name) const { return form->findChild<T*>(name); }
-    QWidget* item(const char* row, int i) const { return control<TRadioGroup>(row)->Buttons()[i]; }
-    QWidget* next() const { return control<TButton>("Next")->Widget(); }
+    template <class T> T* control(const char* name) const { return Find<T>(*form, name); }
+    QWidget* item(const char* row, int i) const { return qt::ItemsOf(*control<TRadioGroup>(row))[i]; }
+    QWidget* next() const { return qt::WidgetOf(*control<TButton>("Next")); }
 
     // The program's window, active, with the first three rows answered 2.
     static bool ShowWithThreeRowsAnswered()
     {
         Application->CreateForm(Form1);
         Form1->Show();
-        QApplication::setActiveWindow(Form1->Widget());
-        if (!QTest::qWaitForWindowActive(Form1->Widget()))
+        QApplication::setActiveWindow(qt::WidgetOf(*Form1));
+        if (!QTest::qWaitForWindowActive(qt::WidgetOf(*Form1)))
             return false;
         for (TRadioGroup* row : {Form1->RadioGroup1, Form1->RadioGroup2, Form1->RadioGroup3})
             row->SetItemIndex(1);
@@ -90,7 +96,7 @@ private slots:
 
     void windowIsAFrameDescribedByItsTextsAndStatus()
     {
-        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form->Widget());
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(qt::WidgetOf(*form));
         QCOMPARE(window->role(), QAccessible::Window);
         QCOMPARE(window->text(QAccessible::Name), QString("Опрос"));
         QCOMPARE(window->text(QAccessible::Description), QString("Как дела?"));
@@ -118,12 +124,15 @@ private slots:
         QFETCH(QStringList, headings);
         QFETCH(QString, description);
         auto* row = control<TRadioGroup>("Row");
-        row->SetDescribedBy(headings);
+        std::vector<std::string> names;
+        for (const QString& heading : headings)
+            names.push_back(heading.toStdString());
+        row->SetDescribedBy(names);
         // A screen reader reads the item it is on, so every item says it too.
-        QCOMPARE(DescriptionOf(row->Widget()), description);
-        for (QRadioButton* button : row->Buttons())
+        QCOMPARE(DescriptionOf(qt::WidgetOf(*row)), description);
+        for (QRadioButton* button : qt::ItemsOf(*row))
             QCOMPARE(DescriptionOf(button), description);
-        QCOMPARE(DescriptionOf(control<TRadioGroup>("Other")->Widget()), QString());
+        QCOMPARE(DescriptionOf(qt::WidgetOf(*control<TRadioGroup>("Other"))), QString());
     }
 
     void describerChangesAreFollowed()
@@ -169,7 +178,7 @@ private slots:
     void disabledControlPassesItsFocusOn()
     {
         QFETCH(bool, active);
-        QWidget* window = form->Widget();
+        QWidget* window = qt::WidgetOf(*form);
         control<TRadioGroup>("Row")->SetItemIndex(2);
         form->Show();
         QApplication::setActiveWindow(window);
@@ -202,10 +211,10 @@ private slots:
         Form1->RadioGroup4->SetItemIndex(4);
         QCOMPARE(box.seen().text, QString("Конец теста"));
         QCOMPARE(box.seen().during, QString("Вы реалист"));
-        QCOMPARE(Form1->Widget()->focusWidget(), Form1->BitBtn1->Widget());
-        QTRY_COMPARE(QApplication::focusWidget(), Form1->BitBtn1->Widget());
-        QCOMPARE(DescriptionOf(Form1->Widget()), "11. " + Form1->Label1->Caption());
-        QCOMPARE(DescriptionOf(Form1->RadioGroup4->Widget()), QString("1 — Уверен, 5 — Не уверен"));
+        QCOMPARE(qt::WidgetOf(*Form1)->focusWidget(), qt::WidgetOf(*Form1->BitBtn1));
+        QTRY_COMPARE(QApplication::focusWidget(), qt::WidgetOf(*Form1->BitBtn1));
+        QCOMPARE(DescriptionOf(qt::WidgetOf(*Form1)), "11. " + Q(Form1->Label1->Caption()));
+        QCOMPARE(DescriptionOf(qt::WidgetOf(*Form1->RadioGroup4)), QString("1 — Уверен, 5 — Не уверен"));
     }
 
     // A tool is answered before its action runs; what it asked after that
@@ -216,18 +225,18 @@ private slots:
         const auto act = [](QWidget* widget, const QString& action) {
             QAccessible::queryAccessibleInterface(widget)->actionInterface()->doAction(action);
         };
-        QSignalSpy pressed(qobject_cast<QAbstractButton*>(Form1->BitBtn1->Widget()), &QAbstractButton::pressed);
-        ModalBox box(ModalBox::Close::Enter, [] { return Form1->Panel1->Caption(); });
-        act(Form1->RadioGroup4->Buttons()[4], QAccessibleActionInterface::toggleAction());
+        QSignalSpy pressed(qobject_cast<QAbstractButton*>(qt::WidgetOf(*Form1->BitBtn1)), &QAbstractButton::pressed);
+        ModalBox box(ModalBox::Close::Enter, [] { return Q(Form1->Panel1->Caption()); });
+        act(qt::ItemsOf(*Form1->RadioGroup4)[4], QAccessibleActionInterface::toggleAction());
         QVERIFY2(!box.seen().opened, "the end message came up before the action was answered");
         // Asked while the choice waits to run, it comes when the box is up.
-        act(Form1->BitBtn1->Widget(), QAccessibleActionInterface::pressAction());
+        act(qt::WidgetOf(*Form1->BitBtn1), QAccessibleActionInterface::pressAction());
         QTRY_VERIFY(box.seen().closed);
         QCOMPARE(box.seen().during, QString("Вы реалист"));
         QCOMPARE(pressed.count(), 0);
         QCOMPARE(Form1->RadioGroup4->ItemIndex(), 4);
         QVERIFY(!Form1->RadioGroup4->Enabled());
-        QCOMPARE(Form1->Panel1->Caption(), QString("11"));
+        QCOMPARE(Q(Form1->Panel1->Caption()), QString("11"));
     }
 };
 

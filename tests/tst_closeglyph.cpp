@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "desktop/IconThemeCache.h"
 #include "TBitBtn.h"
 
@@ -136,7 +138,7 @@ private slots:
         QCOMPARE(IconThemeCache::MayHold("window-close"), fromTheme);
         TBitBtn button;
         button.SetKind(TBitBtn::bkClose);
-        const QIcon ours = static_cast<QPushButton*>(button.Widget())->icon();
+        const QIcon ours = static_cast<QPushButton*>(qt::WidgetOf(button))->icon();
         const QIcon toolkits = QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
         QVERIFY(!ours.isNull());
         QCOMPARE(ours.availableSizes(), toolkits.availableSizes());

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "FormLoader.h"
 #include "Graphics.h"
 #include "TFont.h"
@@ -10,6 +12,9 @@
 #include <QMetaEnum>
 
 // The colours and font heights a form description names, as Qt shows them.
+// Two shades that a user tells apart side by side.
+constexpr double MinimumStep = 1.2;
+
 class TestColoursFonts : public QObject {
     Q_OBJECT
 
@@ -43,23 +48,24 @@ private slots:
             distinct.setColor(roles[i], QColor::fromHsv(i * 50, 200, 200));
         QGuiApplication::setPalette(distinct);
         const QColor expected = role >= 0 ? distinct.color(QPalette::ColorRole(role)) : plain;
-        const QColor seen = Graphics::ToQColor(TColor(color));
+        const QColor seen = ToQColor(TColor(color));
         // A form and a panel are filled with their colour, set now.
         TForm form;
         form.SetColor(TColor(color));
         TPanel panel(&form);
         panel.SetColor(TColor(color));
-        const QColor formFace = form.Widget()->palette().color(QPalette::Window);
-        const QColor panelFace = panel.Widget()->palette().color(QPalette::Window);
+        const QColor formFace = qt::WidgetOf(form)->palette().color(QPalette::Window);
+        const QColor panelFace = qt::WidgetOf(panel)->palette().color(QPalette::Window);
         QGuiApplication::setPalette(before);
-        QCOMPARE(seen, expected);
-        QCOMPARE(formFace, expected);
-        QCOMPARE(panelFace, expected);
+        // As painted: the colour, whatever model it was given in.
+        QCOMPARE(seen.rgb(), expected.rgb());
+        QCOMPARE(formFace.rgb(), expected.rgb());
+        QCOMPARE(panelFace.rgb(), expected.rgb());
     }
 
     // A fixed text colour on a dark palette: as set where it reads 4.5:1,
-    // otherwise the least lighter shade of its hue that does; on a light
-    // palette, always as set. Dark is Adwaita's dark face.
+    // otherwise a lighter shade of its hue that does; on a light palette,
+    // always as set. Dark is Adwaita's dark face.
     // Palettes whose text is lighter in some channels and darker in others
     // are judged by luminance.
     void darkPalettes_data()
@@ -84,7 +90,7 @@ private slots:
         QPalette palette;
         palette.setColor(QPalette::WindowText, text);
         palette.setColor(QPalette::Window, window);
-        QCOMPARE(Graphics::IsDark(palette), dark);
+        QCOMPARE(IsDark(palette), dark);
     }
 
     void textColours_data()
@@ -144,26 +150,65 @@ private slots:
                 .arg(formColor, parts[0], faceProperty, fontColor)
                 .toUtf8(),
             "test.form");
-        const QWidget* widget = form.findChild<TControl*>("C")->Widget();
+        const QWidget* widget = qt::WidgetOf(*Find<TControl>(form, "C"));
         const QColor face = widget->palette().color(QPalette::Window);
         const QColor shown = widget->palette().color(QPalette::Active, QPalette::WindowText);
-        const QColor set = Graphics::ToQColor(TColor(QMetaEnum::fromType<TColor>().keyToValue(qPrintable(fontColor))));
+        const QColor set = ToQColor(ColorNamed(fontColor));
         QGuiApplication::setPalette(before);
 
         const QString seen = QString("%1 on %2, set %3, %4:1")
                                  .arg(shown.name(), face.name(), set.name())
-                                 .arg(Graphics::Contrast(shown, face), 0, 'f', 2);
+                                 .arg(Contrast(shown, face), 0, 'f', 2);
         if (!shaded) {
             QVERIFY2(shown == set, qPrintable(seen));
             return;
         }
-        QVERIFY2(Graphics::Contrast(shown, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(Contrast(shown, face) >= 4.5, qPrintable(seen));
         QVERIFY2(shown.lightness() > set.lightness(), qPrintable(seen));
         QVERIFY2(
             set.hslHue() == -1 ? shown.hslHue() == -1 : std::abs(shown.hslHue() - set.hslHue()) <= 1, qPrintable(seen));
-        // Just enough: a step darker no longer reads.
-        const QColor darker = QColor::fromHsl(shown.hslHue(), shown.hslSaturation(), shown.lightness() - 2);
-        QVERIFY2(Graphics::Contrast(darker, face) < 4.5, qPrintable(seen + ", a step darker " + darker.name()));
+    }
+
+    // Two colours of a hue that differ on a light face differ on a dark one
+    // by a step one sees (the shades' own contrast), each at 4.5:1, whether
+    // both are lightened (blue and navy) or one reads as it is (lime and
+    // green, white and black). Dark faces: GNOME's, Breeze's, and others
+    // between black and the lightest a dark theme has.
+    void darkerStaysDistinct_data()
+    {
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<TColor>("lighter");
+        QTest::addColumn<TColor>("darker");
+        using namespace Graphics;
+        const std::pair<TColor, TColor> pairs[] = {{clBlue, clNavy}, {clRed, clMaroon}, {clFuchsia, clPurple},
+            {clLime, clGreen}, {clYellow, clOlive}, {clAqua, clTeal}, {clGray, clBlack}, {clSilver, clBlack},
+            {clWhite, clBlack}, {clSilver, clGray}, {clWhite, clGray}, {clWhite, clSilver}};
+        for (const QColor& face : {QColor(0x32, 0x32, 0x32), QColor(0x31, 0x36, 0x3b), QColor(0x1c, 0x1c, 0x1c),
+                 QColor(0x20, 0x23, 0x26), QColor(0x35, 0x35, 0x35)}) {
+            for (const auto& [lighter, darker] : pairs) {
+                QTest::addRow("%s and %s on %s", qPrintable(ColorName(lighter)),
+                    qPrintable(ColorName(darker)), qPrintable(face.name()))
+                    << face << lighter << darker;
+            }
+        }
+    }
+
+    void darkerStaysDistinct()
+    {
+        QFETCH(QColor, face);
+        QFETCH(TColor, lighter);
+        QFETCH(TColor, darker);
+        const QPalette before = QGuiApplication::palette();
+        QGuiApplication::setPalette(QPalette(face));
+        const QColor fromLighter = qt::ToQColor(Graphics::TextColorOn(lighter, Rgb(face)));
+        const QColor fromDarker = qt::ToQColor(Graphics::TextColorOn(darker, Rgb(face)));
+        QGuiApplication::setPalette(before);
+        const QString seen = QString("%1 and %2 on %3, %4:1 apart")
+                                 .arg(fromLighter.name(), fromDarker.name(), face.name())
+                                 .arg(Contrast(fromLighter, fromDarker), 0, 'f', 2);
+        QVERIFY2(Contrast(fromLighter, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(Contrast(fromDarker, face) >= 4.5, qPrintable(seen));
+        QVERIFY2(Contrast(fromLighter, fromDarker) >= MinimumStep, qPrintable(seen));
     }
 
     // The desktop turning dark, or light again, while the window is open.
@@ -179,13 +224,13 @@ private slots:
             "test.form");
         form.SetBounds(10, 10, 300, 200);
         form.Show();
-        const QWidget* label = form.findChild<TControl*>("L")->Widget();
-        const QWidget* panel = form.findChild<TControl*>("P")->Widget();
+        const QWidget* label = qt::WidgetOf(*Find<TControl>(form, "L"));
+        const QWidget* panel = qt::WidgetOf(*Find<TControl>(form, "P"));
         const auto text = [&] { return label->palette().color(QPalette::Active, QPalette::WindowText); };
         QCOMPARE(text(), QColor(0, 0, 0x80));
 
         QApplication::setPalette(dark);
-        const QColor face = form.Widget()->palette().color(QPalette::Window);
+        const QColor face = qt::WidgetOf(form)->palette().color(QPalette::Window);
         const QColor shown = text();
         const QColor panelText = panel->palette().color(QPalette::Active, QPalette::WindowText);
         const QColor panelFace = panel->palette().color(QPalette::Window);
@@ -194,7 +239,7 @@ private slots:
         QApplication::setPalette(before);
 
         QCOMPARE(face, dark.color(QPalette::Button));
-        QVERIFY2(Graphics::Contrast(shown, face) >= 4.5, qPrintable(shown.name() + " on " + face.name()));
+        QVERIFY2(Contrast(shown, face) >= 4.5, qPrintable(shown.name() + " on " + face.name()));
         // The form's own text, a system colour, and the panel's face follow too.
         QCOMPARE(panelText, dark.color(QPalette::WindowText));
         QCOMPARE(panelFace, dark.color(QPalette::Button));
@@ -220,7 +265,7 @@ private slots:
         TFont font;
         font.SetName("MS Sans Serif");
         font.SetHeight(height);
-        const QFont shown = font.ToQFont();
+        const QFont shown = qt::ToQFont(font);
         if (height < 0) {
             QCOMPARE(shown.pixelSize(), -height);
         } else {

@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "FormLoader.h"
 #include "FormParser.h"
 #include "TButton.h"
@@ -12,19 +14,24 @@
 #include <QRadioButton>
 #include <QTemporaryFile>
 
-// A form class of the test's own: one field, two handlers.
+// A form class of the test's own: one field, one handler.
 class TTestForm : public TForm {
-    Q_OBJECT
-    Q_PROPERTY(TLabel* Label1 MEMBER Label1)
-
 public:
     TLabel* Label1 = nullptr;
     int clicks = 0;
 
-public slots:
-    void ButtonClick(QObject*) { ++clicks; }
-    void TakesInt(int) { }
+    void ButtonClick(TObject*) { ++clicks; }
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 };
+
+namespace {
+constexpr TFieldInfo TestFields[] = {Field<&TTestForm::Label1>("Label1", TLabel::ClassInfo)};
+constexpr THandlerInfo TestHandlers[] = {Handler<&TTestForm::ButtonClick>("ButtonClick")};
+} // namespace
+
+const TClassInfo TTestForm::ClassInfo{"TTestForm", &TForm::ClassInfo, {}, nullptr, TestFields, TestHandlers};
 
 class TestFormLoader : public QObject {
     Q_OBJECT
@@ -50,8 +57,8 @@ private slots:
                                   << "3:5: property 'Left' of TLabel 'Label1' has no parts";
         QTest::newRow("a whole sub-object")
             << head + "    Font = 1\n" + tail << "3:5: 'Font' of TLabel 'Label1' is set by its parts, as Font.Name";
-        QTest::newRow("QObject's own") << head + "    objectName = 'x'\n" + tail
-                                       << "3:5: unknown property 'objectName' of TLabel 'Label1'";
+        QTest::newRow("nothing but what the class publishes") << head + "    Name = 'x'\n" + tail
+                                       << "3:5: unknown property 'Name' of TLabel 'Label1'";
         QTest::newRow("a field set on the form") << "object Form: TTestForm\n  Label1 = 1\n  object Label1: TLabel\n"
                 + tail << "2:3: unknown property 'Label1' of TTestForm 'Form'";
         QTest::newRow("string for integer")
@@ -81,10 +88,6 @@ private slots:
             << "5:26: 'Items.Strings' of TRadioGroup 'R' expects a list of strings, found the integer 2 in it";
         QTest::newRow("unpublished handler") << head + "  end\n  object B: TButton\n    OnClick = Nope\n" + tail
                                              << "5:15: TTestForm has no handler 'Nope' for OnClick of TButton 'B'";
-        QTest::newRow("handler of another shape")
-            << head + "  end\n  object B: TButton\n    OnClick = TakesInt\n" + tail
-            << "5:15: handler 'TakesInt' of TTestForm does not take what OnClick "
-               "of TButton 'B' passes (QObject*)";
         QTest::newRow("handler as a string") << head + "  end\n  object B: TButton\n    OnClick = 'ButtonClick'\n"
                 + tail << "5:15: OnClick of TButton 'B' expects the name of a handler, found a string";
         QTest::newRow("duplicate name") << head + "  end\n  object Label1: TButton\n  end\nend\n"
@@ -258,7 +261,7 @@ private slots:
         file.close();
         TTestForm form;
         try {
-            form::LoadForm(form, file.fileName(), "big.form");
+            form::LoadForm(form, file.fileName().toStdString(), "big.form");
             QVERIFY2(loads, "a description over the limit loaded");
         } catch (const form::LoadError& failure) {
             QVERIFY2(!loads, failure.what());
@@ -305,26 +308,26 @@ private slots:
 end
 )",
             "test.form");
-        QCOMPARE(form.objectName(), QString("Form"));
-        QCOMPARE(form.Caption(), QString("It's Пример"));
-        QCOMPARE(form.Widget()->font().pixelSize(), 16);
+        QCOMPARE(Q(form.Name()), QString("Form"));
+        QCOMPARE(Q(form.Caption()), QString("It's Пример"));
+        QCOMPARE(qt::WidgetOf(form)->font().pixelSize(), 16);
 
         QVERIFY(form.Label1);
-        QCOMPARE(form.Label1->Caption(), QString("Текст"));
-        QCOMPARE(form.Label1->Widget()->pos(), QPoint(4, 16));
+        QCOMPARE(Q(form.Label1->Caption()), QString("Текст"));
+        QCOMPARE(qt::WidgetOf(*form.Label1)->pos(), QPoint(4, 16));
         QVERIFY(!form.Label1->ParentFont());
-        QVERIFY(!form.Label1->Widget()->font().bold());
-        QCOMPARE(form.Label1->Widget()->font().pixelSize(), 16); // the rest of the form's font stays
-        QCOMPARE(form.Label1->Widget()->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QVERIFY(!qt::WidgetOf(*form.Label1)->font().bold());
+        QCOMPARE(qt::WidgetOf(*form.Label1)->font().pixelSize(), 16); // the rest of the form's font stays
+        QCOMPARE(qt::WidgetOf(*form.Label1)->palette().color(QPalette::WindowText), QColor(Qt::red));
 
-        auto* row = form.findChild<TRadioGroup*>("Row");
-        QCOMPARE(static_cast<QLabel*>(form.Label1->Widget())->buddy(), row->Widget());
+        auto* row = Find<TRadioGroup>(form, "Row");
+        QCOMPARE(static_cast<QLabel*>(qt::WidgetOf(*form.Label1))->buddy(), qt::WidgetOf(*row));
         QCOMPARE(row->ItemIndex(), 2); // set before its items, kept
-        QVERIFY(row->Buttons()[2]->isChecked());
+        QVERIFY(qt::ItemsOf(*row)[2]->isChecked());
         QVERIFY(!row->Enabled());
 
-        auto* button = form.findChild<TButton*>("Button");
-        QTest::mouseClick(button->Widget(), Qt::LeftButton);
+        auto* button = Find<TButton>(form, "Button");
+        QTest::mouseClick(qt::WidgetOf(*button), Qt::LeftButton);
         QCOMPARE(form.clicks, 1);
     }
 };

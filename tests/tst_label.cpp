@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "FormLoader.h"
 #include "TForm.h"
 #include "TLabel.h"
@@ -37,8 +39,8 @@ private slots:
                 .arg(caption, properties)
                 .toUtf8(),
             "test.form");
-        const auto* label = form.findChild<TLabel*>("L");
-        const QWidget* widget = label->Widget();
+        const auto* label = Find<TLabel>(form, "L");
+        const QWidget* widget = qt::WidgetOf(*label);
         const QFontMetrics metrics(widget->font());
         const int oneLine = metrics.height();
         const int wide = metrics.horizontalAdvance(caption);
@@ -58,7 +60,7 @@ private slots:
         }
 
         // A longer caption later grows it again.
-        form.findChild<TLabel*>("L")->SetCaption(caption + " " + caption);
+        Find<TLabel>(form, "L")->SetCaption((caption + " " + caption).toStdString());
         if (grows && !wraps)
             QVERIFY(widget->width() >= metrics.horizontalAdvance(caption + " " + caption));
     }

@@ -1,6 +1,8 @@
 #include "ModalBox.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "ShowMessage.h"
 #include "TApplication.h"
 #include "TForm.h"
@@ -35,10 +37,10 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, title);
-        QCOMPARE(TApplication::TitleFromFileName(path), title);
+        QCOMPARE(Q(TApplication::TitleFromFileName(path.toStdString())), title);
     }
 
-    void titleIsTheProgramFilesName() { QCOMPARE(Application->Title(), QString("tst_messagebox")); }
+    void titleIsTheProgramFilesName() { QCOMPARE(Q(Application->Title()), QString("tst_messagebox")); }
 
     void messageBox_data()
     {
@@ -55,14 +57,14 @@ private slots:
         TForm form;
         form.SetBounds(10, 10, 300, 200);
         form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
 
         ModalBox box(how);
         ShowMessage("Конец <b>теста</b>");
         const ModalBox::Seen& seen = box.seen();
         QVERIFY(seen.opened);
         QVERIFY(seen.closed);
-        QCOMPARE(seen.title, Application->Title());
+        QCOMPARE(seen.title, Q(Application->Title()));
         QCOMPARE(seen.text, QString("Конец <b>теста</b>"));
         QVERIFY2(seen.shownAsPlainText, "markup in the text is shown as markup");
         QCOMPARE(seen.buttons, QStringList{"OK"});

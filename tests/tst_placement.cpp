@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "TForm.h"
 
 #include <QScreen>
@@ -32,7 +34,9 @@ private slots:
         QFETCH(QRect, outer);
         QFETCH(QRect, available);
         QFETCH(QPoint, placed);
-        QCOMPARE(TForm::PlaceInside(outer, available), placed);
+        const auto rect = [](const QRect& r) { return TRect{r.x(), r.y(), r.width(), r.height()}; };
+        const TPoint seen = TForm::PlaceInside(rect(outer), rect(available));
+        QCOMPARE(QPoint(seen.x, seen.y), placed);
     }
 
     void showMovesOntoTheScreen()
@@ -41,8 +45,8 @@ private slots:
         TForm form;
         form.SetBounds(available.right() - 100, available.bottom() - 100, 300, 200);
         form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Widget()));
-        QCOMPARE(form.Widget()->frameGeometry(), QRect(available.right() - 299, available.bottom() - 199, 300, 200));
+        QVERIFY(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
+        QCOMPARE(qt::WidgetOf(form)->frameGeometry(), QRect(available.right() - 299, available.bottom() - 199, 300, 200));
     }
 };
 

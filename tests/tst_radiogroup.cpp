@@ -1,5 +1,7 @@
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "TForm.h"
 #include "TRadioGroup.h"
 
@@ -26,16 +28,16 @@ private:
             group->SetBounds(8, 8, 225, 33);
             group->SetColumns(5);
             group->Items()->SetStrings({"1", "2", "3", "4", "5"});
-            QObject::connect(group, &TRadioGroup::OnClick, group,
-                [this](QObject* sender) { seenInHandler.append(static_cast<TRadioGroup*>(sender)->ItemIndex()); });
+            group->OnClick
+                = [this](TObject* sender) { seenInHandler.append(static_cast<TRadioGroup*>(sender)->ItemIndex()); };
             form.Show();
         }
 
-        QRadioButton* item(int i) const { return group->Buttons()[i]; }
+        QRadioButton* item(int i) const { return qt::ItemsOf(*group)[i]; }
         QList<bool> checks() const
         {
             QList<bool> result;
-            for (const QRadioButton* button : group->Buttons())
+            for (const QRadioButton* button : qt::ItemsOf(*group))
                 result.append(button->isChecked());
             return result;
         }
@@ -104,7 +106,7 @@ private slots:
         Row row;
         row.group->SetItemIndex(1);
         row.group->SetEnabled(false);
-        for (const QRadioButton* button : row.group->Buttons())
+        for (const QRadioButton* button : qt::ItemsOf(*row.group))
             QVERIFY(!button->isEnabled());
         Run(row, "c3");
         QCOMPARE(row.group->ItemIndex(), 1);
@@ -136,8 +138,8 @@ private slots:
         Row row;
         row.group->SetColumns(columns);
         row.group->SetBounds(8, 8, 225, height);
-        const QRect inside = row.group->Widget()->rect();
-        const int textLine = QFontMetrics(row.group->Widget()->font()).height();
+        const QRect inside = qt::WidgetOf(*row.group)->rect();
+        const int textLine = QFontMetrics(qt::WidgetOf(*row.group)->font()).height();
         QList<QRect> cells;
         for (int i = 0; i < 5; ++i) {
             const QRect cell = row.item(i)->geometry();

@@ -1,6 +1,8 @@
 #include "ModalBox.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "Unit1.h"
 
 #include <QPushButton>
@@ -24,7 +26,7 @@ class TestScoring : public QObject {
         QStringList enabled;
         for (const TRadioGroup* row : RowsOf(form))
             enabled.append(row->Enabled() ? "on" : "off");
-        return form.Panel1->Caption() + " | " + enabled.join(' ');
+        return Q(form.Panel1->Caption()) + " | " + enabled.join(' ');
     }
 
 private slots:
@@ -87,7 +89,7 @@ private slots:
 
         TForm1 form;
         form.Show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.Widget()));
+        QVERIFY(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
         const QList<TRadioGroup*> rows = RowsOf(form);
 
         QList<int> seenScores;
@@ -95,9 +97,9 @@ private slots:
         for (const QString& step : steps.split(' ')) {
             ModalBox box(ModalBox::Close::ClickOk, [&form] { return State(form); });
             if (step == "R") {
-                QTest::mouseClick(form.Button1->Widget(), Qt::LeftButton);
+                QTest::mouseClick(qt::WidgetOf(*form.Button1), Qt::LeftButton);
             } else {
-                QRadioButton* item = rows[step[0].digitValue() - 1]->Buttons()[step[2].digitValue() - 1];
+                QRadioButton* item = qt::ItemsOf(*rows[step[0].digitValue() - 1])[step[2].digitValue() - 1];
                 QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
             }
             seenScores.append(Score);
@@ -110,7 +112,7 @@ private slots:
 
         QCOMPARE(seenScores, scores);
         QCOMPARE(seenBehindBox, behindBox);
-        QCOMPARE(form.Panel1->Caption(), panel);
+        QCOMPARE(Q(form.Panel1->Caption()), panel);
         Rows seenIndex;
         Flags seenEnabled;
         for (const TRadioGroup* row : rows) {
@@ -170,12 +172,12 @@ private slots:
             if (ratings[row] > 0)
                 rows[row]->SetItemIndex(ratings[row] - 1);
         }
-        ModalBox box(ModalBox::Close::Escape, [&form] { return form.Panel1->Caption(); });
+        ModalBox box(ModalBox::Close::Escape, [&form] { return Q(form.Panel1->Caption()); });
         rows[3]->SetItemIndex(ratings[3] - 1);
         QVERIFY(box.seen().opened);
         QCOMPARE(box.seen().during, verdict);
         QCOMPARE(Score, total);
-        QCOMPARE(form.Panel1->Caption(), panel);
+        QCOMPARE(Q(form.Panel1->Caption()), panel);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "ModalBox.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "Unit1.h"
 
 #include <QAccessible>
@@ -19,12 +21,12 @@ struct PaintLog : QObject {
     explicit PaintLog(TPanel* panel)
         : m_panel(panel)
     {
-        panel->Widget()->installEventFilter(this);
+        qt::WidgetOf(*panel)->installEventFilter(this);
     }
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == QEvent::Paint)
-            painted.append(m_panel->Caption());
+            painted.append(Q(m_panel->Caption()));
         return false;
     }
     QStringList painted;
@@ -39,8 +41,8 @@ class TestWindow : public QObject {
 
     std::unique_ptr<TForm1> form;
 
-    QWidget* window() const { return form->Widget(); }
-    QRadioButton* item(TRadioGroup* row, int i) const { return row->Buttons()[i]; }
+    QWidget* window() const { return qt::WidgetOf(*form); }
+    QRadioButton* item(TRadioGroup* row, int i) const { return qt::ItemsOf(*row)[i]; }
     QWidget* focus() const { return QApplication::focusWidget(); }
 
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(focus(), k, modifiers); }
@@ -116,9 +118,9 @@ private slots:
         QFETCH(QString, style);
         QFETCH(QColor, color);
 
-        const auto* control = form->property(name.toLatin1()).value<TControl*>();
+        const auto* control = Find<TControl>(*form, qPrintable(name));
         QVERIFY(control);
-        const QWidget* widget = control->Widget();
+        const QWidget* widget = qt::WidgetOf(*control);
         QCOMPARE(widget->parentWidget()->mapTo(window(), QPoint(0, 0)), QPoint(0, 0));
         if (name == "Label1") {
             // The substitute font is wider: the label grows downwards to keep every word.
@@ -150,7 +152,7 @@ private slots:
     void panelIsRaisedAndCentresItsText()
     {
         form->Panel1->SetCaption("14");
-        QWidget* panel = form->Panel1->Widget();
+        QWidget* panel = qt::WidgetOf(*form->Panel1);
         const QImage picture = panel->grab().toImage().scaled(panel->size());
         const int w = picture.width(), h = picture.height();
         const auto lightness = [&](QPoint at) { return QColor(picture.pixel(at)).lightness(); };
@@ -169,10 +171,10 @@ private slots:
         QVERIFY2(qAbs(offCentre.x()) <= 2 && qAbs(offCentre.y()) <= 2,
             qPrintable(QString("text at %1,%2 from the centre").arg(offCentre.x()).arg(offCentre.y())));
 
-        QCOMPARE(focus(), form->BitBtn1->Widget());
-        QTest::mouseClick(form->Panel1->Widget(), Qt::LeftButton);
-        QCOMPARE(focus(), form->BitBtn1->Widget());
-        QVERIFY(!static_cast<const QPushButton*>(form->BitBtn1->Widget())->icon().isNull());
+        QCOMPARE(focus(), qt::WidgetOf(*form->BitBtn1));
+        QTest::mouseClick(qt::WidgetOf(*form->Panel1), Qt::LeftButton);
+        QCOMPARE(focus(), qt::WidgetOf(*form->BitBtn1));
+        QVERIFY(!static_cast<const QPushButton*>(qt::WidgetOf(*form->BitBtn1))->icon().isNull());
     }
 
     void rowsStartEmptyWithOnlyTheFirstOpen()
@@ -180,9 +182,9 @@ private slots:
         const QList<TRadioGroup*> rows{form->RadioGroup1, form->RadioGroup2, form->RadioGroup3, form->RadioGroup4};
         for (TRadioGroup* row : rows) {
             QCOMPARE(row->ItemIndex(), -1);
-            QCOMPARE(row->Items()->Strings(), (QStringList{"1", "2", "3", "4", "5"}));
+            QCOMPARE(row->Items()->Strings(), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
             for (int i = 0; i < 5; ++i)
-                QCOMPARE(row->Buttons()[i]->geometry(), QRect(8 + 43 * i, 14, 43, 15));
+                QCOMPARE(qt::ItemsOf(*row)[i]->geometry(), QRect(8 + 43 * i, 14, 43, 15));
         }
         QCOMPARE(rows[0]->Enabled(), true);
         QCOMPARE(rows[1]->Enabled(), false);
@@ -192,19 +194,19 @@ private slots:
 
     void tabOrder()
     {
-        QCOMPARE(focus(), form->BitBtn1->Widget());
+        QCOMPARE(focus(), qt::WidgetOf(*form->BitBtn1));
         key(Qt::Key_Tab);
-        QCOMPARE(focus(), form->Button1->Widget());
+        QCOMPARE(focus(), qt::WidgetOf(*form->Button1));
         key(Qt::Key_Tab);
         QCOMPARE(focus(), item(form->RadioGroup1, 0)); // reachable with nothing chosen...
         QCOMPARE(form->RadioGroup1->ItemIndex(), -1); // ...and not chosen by landing on it
         key(Qt::Key_Tab);
-        QCOMPARE(focus(), form->BitBtn1->Widget()); // the disabled rows are skipped
+        QCOMPARE(focus(), qt::WidgetOf(*form->BitBtn1)); // the disabled rows are skipped
 
         form->RadioGroup1->SetItemIndex(2);
         form->RadioGroup2->SetItemIndex(4);
-        const QList<QWidget*> expected{form->Button1->Widget(), item(form->RadioGroup1, 2), item(form->RadioGroup2, 4),
-            item(form->RadioGroup3, 0), form->BitBtn1->Widget()};
+        const QList<QWidget*> expected{qt::WidgetOf(*form->Button1), item(form->RadioGroup1, 2), item(form->RadioGroup2, 4),
+            item(form->RadioGroup3, 0), qt::WidgetOf(*form->BitBtn1)};
         for (QWidget* next : expected) {
             key(Qt::Key_Tab);
             QCOMPARE(focus(), next);
@@ -229,15 +231,15 @@ private slots:
         if (before.contains("choose"))
             QTest::mouseClick(item(form->RadioGroup1, 3), Qt::LeftButton, {}, QPoint(6, 7));
         if (before.contains("repeat"))
-            QTest::mouseClick(form->Button1->Widget(), Qt::LeftButton);
+            QTest::mouseClick(qt::WidgetOf(*form->Button1), Qt::LeftButton);
         for (const bool forward : {false, true}) {
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item(form->RadioGroup1, 1));
             accessible->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
             QTRY_COMPARE(focus(), item(form->RadioGroup1, 1));
             key(forward ? Qt::Key_Tab : Qt::Key_Backtab);
             QWidget* next = forward ? (form->RadioGroup2->Enabled() ? static_cast<QWidget*>(item(form->RadioGroup2, 0))
-                                                                    : form->BitBtn1->Widget())
-                                    : form->Button1->Widget();
+                                                                    : qt::WidgetOf(*form->BitBtn1))
+                                    : qt::WidgetOf(*form->Button1);
             QCOMPARE(focus(), next);
         }
     }
@@ -257,7 +259,12 @@ private slots:
     {
         QFETCH(QList<int>, keys);
         QFETCH(QList<int>, chosen);
-        QSignalSpy clicks(form->RadioGroup1, &TRadioGroup::OnClick);
+        QList<int> clicks;
+        const TNotifyEvent handler = form->RadioGroup1->OnClick;
+        form->RadioGroup1->OnClick = [&](TObject* sender) {
+            clicks.append(form->RadioGroup1->ItemIndex());
+            handler(sender);
+        };
         key(Qt::Key_Tab);
         key(Qt::Key_Tab);
         QCOMPARE(focus(), item(form->RadioGroup1, 0));
@@ -267,6 +274,7 @@ private slots:
             QCOMPARE(focus(), item(form->RadioGroup1, chosen[i]));
             QCOMPARE(clicks.size(), i + 1);
         }
+        form->RadioGroup1->OnClick = handler;
         QVERIFY(form->RadioGroup2->Enabled()); // the handler ran
         QCOMPARE(Score, chosen.last() + 1);
     }
@@ -293,7 +301,7 @@ private slots:
             item(form->RadioGroup1, 1)->setFocus();
             letter("в", Qt::AltModifier);
         } else if (how == "letter") {
-            form->Button1->Widget()->setFocus();
+            qt::WidgetOf(*form->Button1)->setFocus();
             letter("В", Qt::ShiftModifier);
             QVERIFY(window()->isVisible()); // Shift is not "alone"
             letter("в");
@@ -309,7 +317,7 @@ private slots:
     // later: a letter that matched would show as a press.
     void otherLettersDoNothing()
     {
-        auto* exit = static_cast<QPushButton*>(form->BitBtn1->Widget());
+        auto* exit = static_cast<QPushButton*>(qt::WidgetOf(*form->BitBtn1));
         QSignalSpy pressed(exit, &QAbstractButton::pressed);
         letter("ы");
         letter("x");
@@ -323,12 +331,12 @@ private slots:
 
     void enterPressesTheFocusedButton()
     {
-        auto* exit = static_cast<QPushButton*>(form->BitBtn1->Widget());
+        auto* exit = static_cast<QPushButton*>(qt::WidgetOf(*form->BitBtn1));
         QSignalSpy exitPressed(exit, &QAbstractButton::pressed);
         form->RadioGroup1->SetItemIndex(3);
         item(form->RadioGroup1, 3)->setFocus();
         key(Qt::Key_Return); // no default button: Enter on an item does nothing
-        form->Button1->Widget()->setFocus();
+        qt::WidgetOf(*form->Button1)->setFocus();
         key(Qt::Key_Enter);
         QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
         // Enter on the exit button, last, is the one that ends the program.
@@ -342,12 +350,12 @@ private slots:
     {
         PaintLog panelPaints(form->Panel1);
         // A click or an accelerator that got through would show as a press at once.
-        QSignalSpy exitPressed(static_cast<QPushButton*>(form->BitBtn1->Widget()), &QAbstractButton::pressed);
-        QSignalSpy repeatPressed(static_cast<QPushButton*>(form->Button1->Widget()), &QAbstractButton::pressed);
+        QSignalSpy exitPressed(static_cast<QPushButton*>(qt::WidgetOf(*form->BitBtn1)), &QAbstractButton::pressed);
+        QSignalSpy repeatPressed(static_cast<QPushButton*>(qt::WidgetOf(*form->Button1)), &QAbstractButton::pressed);
 
         // The same click as below, without a box, does reach the window.
         form->RadioGroup1->SetItemIndex(2);
-        const QWidget* repeat = form->Button1->Widget();
+        const QWidget* repeat = qt::WidgetOf(*form->Button1);
         QTest::mouseClick(
             window()->windowHandle(), Qt::LeftButton, {}, repeat->mapTo(window(), repeat->rect().center()));
         QCOMPARE(form->RadioGroup1->ItemIndex(), -1);
@@ -359,7 +367,7 @@ private slots:
             QWindow* behind = window()->windowHandle();
             for (const TControl* button :
                 {static_cast<TControl*>(form->Button1), static_cast<TControl*>(form->BitBtn1)}) {
-                const QWidget* widget = button->Widget();
+                const QWidget* widget = qt::WidgetOf(*button);
                 QTest::mouseClick(behind, Qt::LeftButton, {}, widget->mapTo(window(), widget->rect().center()));
             }
             QTest::sendKeyEvent(QTest::Click, behind, Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
@@ -368,14 +376,14 @@ private slots:
                 .arg(window()->isVisible())
                 .arg(form->RadioGroup4->ItemIndex())
                 .arg(panelPaints.painted.contains("Вы реалист")) // painted behind the box
-                .arg(form->Panel1->Caption());
+                .arg(Q(form->Panel1->Caption()));
         });
         for (TRadioGroup* row : {form->RadioGroup1, form->RadioGroup2, form->RadioGroup3})
             row->SetItemIndex(2);
         form->RadioGroup4->SetItemIndex(2);
         QVERIFY(box.seen().opened);
         QCOMPARE(box.seen().during, QString("0 1 2 1 Вы реалист"));
-        QCOMPARE(form->Panel1->Caption(), QString("12"));
+        QCOMPARE(Q(form->Panel1->Caption()), QString("12"));
         // The same accelerator, once the box is gone, is the first to reach the exit button.
         QTest::sendKeyEvent(
             QTest::Click, window()->windowHandle(), Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
@@ -384,20 +392,68 @@ private slots:
         QCOMPARE(repeatPressed.size(), 0);
     }
 
+    // An accelerator, or assistive technology's press, holds its button down
+    // and clicks it a moment later, from a timer: the end message may open
+    // in between, and the click must then reach nothing behind it.
+    void pressedJustBeforeTheEndMessage_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::newRow("the exit button by its accelerator") << "accelerator";
+        QTest::newRow("the exit button by assistive technology") << "exit";
+        QTest::newRow("the repeat button by assistive technology") << "repeat";
+        QTest::newRow("an item of row 1 by assistive technology") << "item";
+    }
+
+    void pressedJustBeforeTheEndMessage()
+    {
+        QFETCH(QString, pressed);
+        for (TRadioGroup* row : {form->RadioGroup1, form->RadioGroup2, form->RadioGroup3})
+            row->SetItemIndex(2);
+        QAbstractButton* button = nullptr;
+        if (pressed == "accelerator") {
+            button = static_cast<QAbstractButton*>(qt::WidgetOf(*form->BitBtn1));
+            QTest::sendKeyEvent(
+                QTest::Click, window()->windowHandle(), Qt::Key(0x412), QStringLiteral("в"), Qt::AltModifier);
+        } else {
+            button = pressed == "exit" ? static_cast<QAbstractButton*>(qt::WidgetOf(*form->BitBtn1))
+                : pressed == "repeat"  ? static_cast<QAbstractButton*>(qt::WidgetOf(*form->Button1))
+                                       : item(form->RadioGroup1, 0);
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+            QCoreApplication::processEvents(); // the tool has its answer; the press runs
+        }
+        QVERIFY(button->isDown()); // and is yet to click
+
+        const auto state = [this] {
+            QString text = QString::number(window()->isVisible());
+            for (TRadioGroup* row : {form->RadioGroup1, form->RadioGroup2, form->RadioGroup3, form->RadioGroup4})
+                text += QStringLiteral(" %1%2").arg(row->Enabled() ? "on" : "off").arg(row->ItemIndex());
+            return text + u' ' + Q(form->Panel1->Caption());
+        };
+        ModalBox box(ModalBox::Close::Enter, [&] {
+            QTest::qWait(300); // long past the click
+            return state();
+        });
+        form->RadioGroup4->SetItemIndex(2);
+        QVERIFY(box.seen().opened);
+        QCOMPARE(box.seen().during, QString("1 on2 on2 on2 on2 Вы реалист"));
+        QCOMPARE(state(), QString("1 off2 off2 off2 off2 12"));
+    }
+
     void enlargingKeepsControlsShrinkingScrolls()
     {
         auto* scroll = window()->findChild<QScrollArea*>();
-        const QPoint exitAt = form->BitBtn1->Widget()->mapTo(window(), QPoint());
+        const QPoint exitAt = qt::WidgetOf(*form->BitBtn1)->mapTo(window(), QPoint());
         window()->resize(800, 600);
         QTRY_COMPARE(window()->size(), QSize(800, 600));
-        QCOMPARE(form->BitBtn1->Widget()->mapTo(window(), QPoint()), exitAt);
+        QCOMPARE(qt::WidgetOf(*form->BitBtn1)->mapTo(window(), QPoint()), exitAt);
         QVERIFY(!scroll->horizontalScrollBar()->isVisible());
         QVERIFY(!scroll->verticalScrollBar()->isVisible());
 
         window()->resize(300, 200);
         QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
         QVERIFY(scroll->verticalScrollBar()->isVisible());
-        QCOMPARE(form->BitBtn1->Widget()->pos(), QPoint(360, 344)); // still there, scrolled to
+        QCOMPARE(qt::WidgetOf(*form->BitBtn1)->pos(), QPoint(360, 344)); // still there, scrolled to
     }
 
     // Run once plain and once with QT_SCALE_FACTOR=2: the layout is in logical pixels.
@@ -409,7 +465,7 @@ private slots:
         const QPixmap picture = window()->grab();
         QCOMPARE(picture.size(), window()->size() * factor);
         QCOMPARE(window()->frameGeometry().size(), QSize(500, 414));
-        QCOMPARE(form->RadioGroup1->Widget()->geometry(), QRect(248, 136, 225, 33));
+        QCOMPARE(qt::WidgetOf(*form->RadioGroup1)->geometry(), QRect(248, 136, 225, 33));
     }
 };
 

@@ -1,87 +1,160 @@
 #include "Graphics.h"
 
-#include <QGuiApplication>
-#include <QPalette>
+#include "WidgetSet.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Graphics {
 
 namespace {
 
+constexpr TEnumInfo::Key ColorKeys[] = {{"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen},
+    {"clOlive", clOlive}, {"clNavy", clNavy}, {"clPurple", clPurple}, {"clTeal", clTeal}, {"clGray", clGray},
+    {"clSilver", clSilver}, {"clRed", clRed}, {"clLime", clLime}, {"clYellow", clYellow}, {"clBlue", clBlue},
+    {"clFuchsia", clFuchsia}, {"clAqua", clAqua}, {"clWhite", clWhite}, {"clWindow", clWindow},
+    {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace}, {"clBtnText", clBtnText}};
+constexpr TEnumInfo::Key StyleKeys[]
+    = {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+constexpr TEnumInfo::Key CharsetKeys[]
+    = {{"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}};
+
 constexpr double ReadableContrast = 4.5;
+// Two shades of a hue whose contrast with each other is this far apart are
+// told apart side by side.
+constexpr double DistinctStep = 1.25;
 
-bool IsSystemColor(TColor color) { return (static_cast<unsigned>(color) & 0xFF000000u) == 0xFF000000u; }
-
-double Luminance(const QColor& color)
+double Luminance(TRgb color)
 {
-    const QColor rgb = color.toRgb();
     const auto linear = [](int channel) {
         const double c = channel / 255.0;
         return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
-    return 0.2126 * linear(rgb.red()) + 0.7152 * linear(rgb.green()) + 0.0722 * linear(rgb.blue());
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
+struct Hsl {
+    double hue = 0, saturation = 0; // 0 to 1
+    int lightness = 0; // 0 to 255
+};
+
+Hsl ToHsl(TRgb color)
+{
+    const double r = color.red / 255.0, g = color.green / 255.0, b = color.blue / 255.0;
+    const double max = std::max({r, g, b}), min = std::min({r, g, b});
+    const double lightness = (max + min) / 2;
+    Hsl hsl;
+    hsl.lightness = int(std::lround(lightness * 255));
+    const double delta = max - min;
+    if (delta <= 0)
+        return hsl;
+    hsl.saturation = lightness < 0.5 ? delta / (max + min) : delta / (2 - max - min);
+    double hue = max == r ? (g - b) / delta + (g < b ? 6 : 0) : max == g ? (b - r) / delta + 2 : (r - g) / delta + 4;
+    hsl.hue = hue / 6;
+    return hsl;
+}
+
+TRgb FromHsl(double hue, double saturation, double lightness)
+{
+    const auto channel = [](double p, double q, double t) {
+        if (t < 0)
+            t += 1;
+        if (t > 1)
+            t -= 1;
+        if (t < 1.0 / 6)
+            return p + (q - p) * 6 * t;
+        if (t < 0.5)
+            return q;
+        if (t < 2.0 / 3)
+            return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    double r = lightness, g = lightness, b = lightness;
+    if (saturation > 0) {
+        const double q = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
+        const double p = 2 * lightness - q;
+        r = channel(p, q, hue + 1.0 / 3);
+        g = channel(p, q, hue);
+        b = channel(p, q, hue - 1.0 / 3);
+    }
+    const auto byte = [](double c) { return std::uint8_t(std::clamp(std::lround(c * 255), 0L, 255L)); };
+    return {byte(r), byte(g), byte(b)};
 }
 
 } // namespace
 
-QColor ToQColor(TColor color)
+const TEnumInfo TColorInfo{"TColor", ColorKeys};
+const TEnumInfo TFontStylesInfo{"TFontStyles", StyleKeys};
+const TEnumInfo TFontCharsetInfo{"TFontCharset", CharsetKeys};
+
+bool IsSystemColor(TColor color) { return (static_cast<unsigned>(color) & 0xFF000000u) == 0xFF000000u; }
+
+TRgb ColorToRgb(TColor color)
 {
+    if (IsSystemColor(color))
+        return WidgetSet().SystemColor(color);
     const auto value = static_cast<unsigned>(color);
-    if (IsSystemColor(color)) {
-        const QPalette palette = QGuiApplication::palette();
-        switch (color) {
-        case clWindow: return palette.color(QPalette::Base);
-        case clWindowText: return palette.color(QPalette::WindowText);
-        case clBtnFace: return palette.color(QPalette::Button);
-        case clBtnText: return palette.color(QPalette::ButtonText);
-        default: return palette.color(QPalette::Window);
-        }
-    }
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return {std::uint8_t(value & 0xFF), std::uint8_t((value >> 8) & 0xFF), std::uint8_t((value >> 16) & 0xFF)};
 }
 
-double Contrast(const QColor& a, const QColor& b)
+TRgb DefaultFace() { return WidgetSet().DefaultFace(); }
+
+double Contrast(TRgb a, TRgb b)
 {
     const double la = Luminance(a), lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-bool IsDark(const QPalette& palette)
+bool IsDark(TRgb text, TRgb window)
 {
-    const QColor text = palette.color(QPalette::WindowText).toRgb();
-    const QColor window = palette.color(QPalette::Window).toRgb();
     // Luminance grows with every channel, so text no lighter in any channel
-    // is no lighter at all. Deciding a light palette so keeps the power
+    // is no lighter at all. Deciding light colours so keeps the power
     // function's library pages out of the program's memory at start.
-    if (text.red() <= window.red() && text.green() <= window.green() && text.blue() <= window.blue())
+    if (text.red <= window.red && text.green <= window.green && text.blue <= window.blue)
         return false;
     return Luminance(text) > Luminance(window);
 }
 
-QColor TextColorOn(TColor color, const QColor& face)
+TRgb TextColorOn(TColor color, TRgb face)
 {
-    const QColor set = ToQColor(color);
-    // The system colours come in the desktop's own pairs, and a light palette
-    // shows the form as it was made.
-    if (IsSystemColor(color) || !IsDark(QGuiApplication::palette()) || Contrast(set, face) >= ReadableContrast)
+    const TRgb set = ColorToRgb(color);
+    // The system colours come in the desktop's own pairs, and light colours
+    // show the form as it was made.
+    if (IsSystemColor(color) || !IsDark(ColorToRgb(clWindowText), DefaultFace())
+        || Contrast(set, face) >= ReadableContrast)
         return set;
-    const QColor hsl = set.toHsl();
-    const auto shade = [&](int lightness) {
-        // As painted: eight bits a channel.
-        return QColor(QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), float(lightness) / 255.0f).rgb());
+    const Hsl hsl = ToHsl(set);
+    const auto shade = [&](int lightness) { return FromHsl(hsl.hue, hsl.saturation, lightness / 255.0); };
+    // Lightness raises every channel: past the face each lighter shade reads
+    // better, so the least that reaches a contrast is found by halving.
+    const auto leastReaching = [&](double contrast) -> std::optional<int> {
+        int low = hsl.lightness, high = 255;
+        if (Contrast(shade(high), face) < contrast)
+            return std::nullopt;
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            (Contrast(shade(middle), face) >= contrast ? high : low) = middle;
+        }
+        return high;
     };
-    // Lightness raises every channel: the set colour fails, so shades darker
-    // than the face fail too, and past it each lighter shade reads better.
-    int low = hsl.lightness(), high = 255;
-    if (Contrast(shade(high), face) < ReadableContrast)
-        return set; // a face this light takes no lighter text
-    while (high - low > 1) {
-        const int middle = (low + high) / 2;
-        (Contrast(shade(middle), face) >= ReadableContrast ? high : low) = middle;
+    // A dark colour of the palette has lighter ones of its hue: the full
+    // colour, and for a grey the light grey too. Lightened, it goes a step
+    // past the lightest of them on this face, or past the least shade that
+    // reads, so that navy and blue, black and grey, green and lime stay apart.
+    double target = ReadableContrast;
+    if (hsl.lightness < 128) {
+        double lighter = Contrast(shade(128), face);
+        if (hsl.saturation == 0)
+            lighter = std::max(lighter, Contrast(shade(192), face));
+        target = DistinctStep * std::max(ReadableContrast, lighter);
     }
-    return shade(high);
+    std::optional<int> lightness = leastReaching(target);
+    if (!lightness)
+        lightness = leastReaching(ReadableContrast);
+    if (!lightness)
+        return set; // a face this light takes no lighter text
+    return shade(*lightness);
 }
 
 } // namespace Graphics

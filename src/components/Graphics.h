@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QColor>
-#include <QObject>
+#include "Published.h"
 
-class QPalette;
+#include <cstdint>
 
 // Colours, font styles and character sets as the form description names them.
 namespace Graphics {
-Q_NAMESPACE
 
 // Plain colours are 0x00BBGGRR; system colours carry 0xFF in the top byte and
 // the palette entry they follow in the low byte.
@@ -33,7 +31,7 @@ enum TColor : int {
     clBtnFace = -16777201, // 0xFF00000F
     clBtnText = -16777198, // 0xFF000012
 };
-Q_ENUM_NS(TColor)
+extern const TEnumInfo TColorInfo;
 
 enum TFontStyle {
     fsBold = 0x1,
@@ -41,33 +39,47 @@ enum TFontStyle {
     fsUnderline = 0x4,
     fsStrikeOut = 0x8,
 };
-Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
-Q_FLAG_NS(TFontStyles)
+// A set of TFontStyle bits.
+enum TFontStyles : int {};
+constexpr TFontStyles operator|(TFontStyles a, TFontStyle b) { return TFontStyles(int(a) | int(b)); }
+constexpr TFontStyles operator|(TFontStyle a, TFontStyle b) { return TFontStyles(int(a) | int(b)); }
+constexpr bool HasStyle(TFontStyles styles, TFontStyle style) { return (int(styles) & int(style)) != 0; }
+extern const TEnumInfo TFontStylesInfo;
 
-// Qt picks glyphs by Unicode coverage, so a character set only records intent.
+// Glyphs are picked by Unicode coverage, so a character set only records intent.
 enum TFontCharset {
     ANSI_CHARSET = 0,
     DEFAULT_CHARSET = 1,
     RUSSIAN_CHARSET = 204,
 };
-Q_ENUM_NS(TFontCharset)
+extern const TEnumInfo TFontCharsetInfo;
 
-// System colours resolve against the application's palette at the time of the call.
-QColor ToQColor(TColor color);
+// A colour as painted: eight bits a channel.
+struct TRgb {
+    std::uint8_t red = 0, green = 0, blue = 0;
+    friend bool operator==(const TRgb&, const TRgb&) = default;
+};
+
+bool IsSystemColor(TColor color);
+// System colours resolve against the desktop's colours at the time of the call.
+TRgb ColorToRgb(TColor color);
+// What a control with no colour of its own stands on.
+TRgb DefaultFace();
 
 // The contrast ratio of two colours by their relative luminance, 1 to 21.
-double Contrast(const QColor& a, const QColor& b);
-// A dark palette is one whose window text is lighter than its window.
-bool IsDark(const QPalette& palette);
+double Contrast(TRgb a, TRgb b);
+// Dark colours are those whose window text is lighter than their window.
+bool IsDark(TRgb windowText, TRgb window);
 // What a text set in `color` is shown in on `face`: the colour itself, except
-// that a plain colour reading below 4.5:1 under a dark application palette
-// becomes the least lighter shade of its hue that reads 4.5:1, where one does.
-QColor TextColorOn(TColor color, const QColor& face);
+// that a plain colour reading below 4.5:1 under the desktop's dark colours
+// becomes the least lighter shade of its hue that reads 4.5:1, where one does;
+// a dark colour goes a visible step past its hue's lighter colours, so that
+// colours that differ on a light face still differ.
+TRgb TextColorOn(TColor color, TRgb face);
 
 } // namespace Graphics
-
-Q_DECLARE_OPERATORS_FOR_FLAGS(Graphics::TFontStyles)
 
 using Graphics::TColor;
 using Graphics::TFontCharset;
 using Graphics::TFontStyles;
+using Graphics::TRgb;

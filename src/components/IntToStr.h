@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 // The shortest decimal form, with '-' only in front of a negative value.
-inline QString IntToStr(int value) { return QString::number(value); }
+inline std::string IntToStr(int value) { return std::to_string(value); }

@@ -1,64 +1,58 @@
 #include "TApplication.h"
 
 #include "TForm.h"
-#include "desktop/Desktop.h"
+#include "Utf8.h"
+#include "WidgetSet.h"
 
-#include <QApplication>
-#include <QIcon>
-#include <QPixmap>
-
-#include <climits>
 #include <cstdio>
-#include <unistd.h>
 
 TApplication* Application = nullptr;
 
 namespace {
 
-std::string ProgramPath()
+std::unique_ptr<TWidgetSet>& TheWidgetSet()
 {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
-    if (length <= 0 || static_cast<size_t>(length) >= sizeof path)
-        return "halfbottle";
-    return std::string(path, static_cast<size_t>(length));
+    static std::unique_ptr<TWidgetSet> widgetSet;
+    return widgetSet;
 }
 
 } // namespace
 
-TApplication::TApplication()
-    : m_programPath(ProgramPath())
+TWidgetSet& WidgetSet()
 {
-    m_argv[0] = m_programPath.data();
-    desktop::BeforeToolkit(m_argv[0]);
-    m_qt = std::make_unique<QApplication>(m_argc, m_argv);
-    desktop::ToolkitStarted();
-    desktop::InstallAccessibility(TForm::AccessibleWindow);
-    m_title = TitleFromFileName(QString::fromStdString(m_programPath));
-    QCoreApplication::setApplicationName(m_title);
+    std::unique_ptr<TWidgetSet>& widgetSet = TheWidgetSet();
+    if (!widgetSet)
+        widgetSet = CreateWidgetSet();
+    return *widgetSet;
+}
+
+TApplication::TApplication()
+{
+    TWidgetSet& widgets = WidgetSet();
+    m_title = TitleFromFileName(widgets.ProgramFileName());
+    widgets.SetApplicationTitle(m_title);
     Application = this;
 }
 
 TApplication::~TApplication()
 {
-    // Forms go before the toolkit they live in.
-    qDeleteAll(findChildren<TForm*>(Qt::FindDirectChildrenOnly));
+    // Forms go before the widget set they live in.
+    DestroyComponents();
     if (Application == this)
         Application = nullptr;
+    TheWidgetSet().reset();
 }
 
-QString TApplication::TitleFromFileName(const QString& path)
+String TApplication::TitleFromFileName(const String& fileName)
 {
-    QString name = path.section(QLatin1Char('/'), -1);
-    name = name.left(name.indexOf(QLatin1Char('.')));
-    return name.left(1) + name.mid(1).toLower();
+    std::u32string name = utf8::Decode(fileName.substr(fileName.find_last_of('/') + 1));
+    name = name.substr(0, name.find(U'.'));
+    for (std::size_t i = 1; i < name.size(); ++i)
+        name[i] = utf8::ToLower(name[i]);
+    return utf8::Encode(name);
 }
 
-void TApplication::Initialize()
-{
-    // Naming the format spares loading the MIME database to guess it.
-    QApplication::setWindowIcon(QIcon(QPixmap(QStringLiteral(":/MAINICON"), "XPM")));
-}
+void TApplication::Initialize() { WidgetSet().LoadApplicationIcon(); }
 
 void TApplication::AddForm(TForm* form)
 {
@@ -72,10 +66,12 @@ void TApplication::StartFailed(const std::exception& error)
     m_startFailed = true;
 }
 
+bool TApplication::InputBlocked() { return Application && Application->m_modalLevel > 0; }
+
 int TApplication::Run()
 {
     if (m_startFailed || !m_mainForm)
         return 1;
     m_mainForm->Show();
-    return QApplication::exec();
+    return WidgetSet().Run();
 }

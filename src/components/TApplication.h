@@ -1,31 +1,24 @@
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "TObject.h"
 
 #include <exception>
-#include <memory>
-#include <string>
 
-class QApplication;
 class TForm;
 
 // The application object: the program's title and icon, its forms and its
-// message loop. It hands Qt no command-line
-// arguments, so none of Qt's own options can change the program.
-class TApplication : public QObject {
-    Q_OBJECT
-
+// message loop, over the widget set the program is linked with.
+class TApplication : public TObject {
 public:
     TApplication();
     ~TApplication() override;
 
     // The program file's name without its folder, cut at its first dot,
     // every letter after the first in lower case.
-    QString Title() const { return m_title; }
-    static QString TitleFromFileName(const QString& path);
+    const String& Title() const { return m_title; }
+    static String TitleFromFileName(const String& fileName);
 
-    // Loads the program's icon, the XPM image in the resource ":/MAINICON", for all its windows.
+    // Loads the program's icon for all its windows.
     void Initialize();
 
     // Creates a form owned by the application; the first becomes the main
@@ -48,17 +41,20 @@ public:
     // Shows the main form and runs the message loop until it is closed.
     int Run();
 
+    // While a box is open, no window behind it takes input from any source.
+    static bool InputBlocked();
+    // Counts the boxes open.
+    void BeginModal() { ++m_modalLevel; }
+    void EndModal() { --m_modalLevel; }
+
 private:
     void AddForm(TForm* form);
     void StartFailed(const std::exception& error);
 
-    std::string m_programPath;
-    int m_argc = 1;
-    char* m_argv[2] = {nullptr, nullptr};
-    std::unique_ptr<QApplication> m_qt;
-    QString m_title;
+    String m_title;
     TForm* m_mainForm = nullptr;
     bool m_startFailed = false;
+    int m_modalLevel = 0;
 };
 
 extern TApplication* Application;

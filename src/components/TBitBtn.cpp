@@ -1,11 +1,19 @@
 #include "TBitBtn.h"
 
-#include "desktop/Desktop.h"
+#include "TForm.h"
 
-#include <QIcon>
-#include <QPushButton>
+namespace {
 
-TBitBtn::TBitBtn(QObject* owner)
+constexpr TEnumInfo::Key KindKeys[] = {{"bkCustom", TBitBtn::bkCustom}, {"bkClose", TBitBtn::bkClose}};
+constexpr TEnumInfo KindInfo{"TBitBtnKind", KindKeys};
+constexpr TPropertyInfo Properties[] = {Enumeration<&TBitBtn::SetKind>("Kind", KindInfo)};
+
+} // namespace
+
+const TClassInfo TBitBtn::ClassInfo{
+    "TBitBtn", &TButton::ClassInfo, Properties, [](TObject* owner) -> TObject* { return new TBitBtn(owner); }};
+
+TBitBtn::TBitBtn(TObject* owner)
     : TButton(owner)
 {
 }
@@ -13,13 +21,14 @@ TBitBtn::TBitBtn(QObject* owner)
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     m_kind = kind;
-    Button()->setIcon(kind == bkClose ? desktop::StockGlyph(desktop::Glyph::Close, Button()) : QIcon());
+    Button().SetGlyph(kind == bkClose ? TGlyph::Close : TGlyph::None);
 }
 
 void TBitBtn::Click()
 {
-    if (m_kind == bkClose)
-        Button()->window()->close();
-    else
+    if (m_kind != bkClose) {
         TButton::Click();
+    } else if (TForm* form = Form()) {
+        form->Close();
+    }
 }

@@ -2,20 +2,19 @@
 
 #include "TButton.h"
 
-// A push button with a glyph. A stock kind brings the toolkit's glyph and
+// A push button with a glyph. A stock kind brings the platform's glyph and
 // the kind's action: bkClose closes the window the button is on.
 class TBitBtn : public TButton {
-    Q_OBJECT
-    Q_PROPERTY(TBitBtnKind Kind READ Kind WRITE SetKind)
-
 public:
     enum TBitBtnKind { bkCustom, bkClose };
-    Q_ENUM(TBitBtnKind)
 
-    explicit TBitBtn(QObject* owner = nullptr);
+    explicit TBitBtn(TObject* owner = nullptr);
 
     TBitBtnKind Kind() const { return m_kind; }
     void SetKind(TBitBtnKind kind);
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
     void Click() override;

@@ -1,20 +1,51 @@
 #include "TButton.h"
 
-#include <QPushButton>
+#include "TApplication.h"
+#include "Utf8.h"
 
-TButton::TButton(QObject* owner)
-    : TControl(new QPushButton, owner)
-    , m_button(static_cast<QPushButton*>(Widget()))
+namespace {
+
+constexpr TPropertyInfo Properties[] = {
+    Text<&TButton::SetCaption>("Caption"),
+    Event<&TButton::OnClick>("OnClick"),
+};
+
+} // namespace
+
+const TClassInfo TButton::ClassInfo{
+    "TButton", &TControl::ClassInfo, Properties, [](TObject* owner) -> TObject* { return new TButton(owner); }};
+
+TButton::TButton(TObject* owner)
+    : TControl(owner)
+    , m_native(WidgetSet().CreateButton(*this))
 {
-    // Outside a dialog Qt presses a focused button on Space only; Enter too is expected.
-    m_button->setAutoDefault(true);
-    connect(m_button, &QPushButton::clicked, this, [this] { Click(); });
+    Attach(m_native.get());
 }
 
-QString TButton::Caption() const { return m_button->text(); }
-void TButton::SetCaption(const QString& caption) { m_button->setText(caption); }
+void TButton::SetCaption(const String& caption)
+{
+    m_caption = caption;
+    m_native->SetText(caption);
+    TextChanged();
+}
 
-QList<QWidget*> TButton::TabWidgets() const { return {m_button}; }
-QWidget* TButton::InitialFocus() const { return m_button; }
+bool TButton::PressAccelerator(char32_t letter)
+{
+    const char32_t accelerator = utf8::Accelerator(m_caption);
+    if (!accelerator || !Enabled() || utf8::ToUpper(accelerator) != utf8::ToUpper(letter))
+        return false;
+    m_native->AnimateClick();
+    return true;
+}
 
-void TButton::Click() { emit OnClick(this); }
+void TButton::Pressed()
+{
+    if (Enabled() && !TApplication::InputBlocked())
+        Click();
+}
+
+void TButton::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}

@@ -2,31 +2,35 @@
 
 #include "TControl.h"
 
-class QPushButton;
-
 // A push button. An '&' in the caption marks its accelerator letter; Enter
 // and Space press it while it has the focus.
 class TButton : public TControl {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-
 public:
-    explicit TButton(QObject* owner = nullptr);
+    explicit TButton(TObject* owner = nullptr);
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
+    const String& Caption() const { return m_caption; }
+    void SetCaption(const String& caption);
+    String Text() const override { return m_caption; }
 
-    QList<QWidget*> TabWidgets() const override;
-    QWidget* InitialFocus() const override;
+    std::vector<int> TabParts() const override { return {0}; }
+    std::optional<int> InitialFocus() const override { return 0; }
+    bool PressAccelerator(char32_t letter) override;
 
-signals:
-    void OnClick(QObject* Sender);
+    TNotifyEvent OnClick;
+
+    // The user has pressed it, by whatever means; ignored while a box
+    // stands over its window.
+    void Pressed();
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    QPushButton* Button() const { return m_button; }
+    TNativeButton& Button() const { return *m_native; }
     // What pressing the button does; by default it raises OnClick.
     virtual void Click();
 
 private:
-    QPushButton* m_button;
+    std::unique_ptr<TNativeButton> m_native;
+    String m_caption;
 };

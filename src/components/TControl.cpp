@@ -1,33 +1,49 @@
 #include "TControl.h"
 
-#include <QEvent>
-#include <QGuiApplication>
-#include <QPalette>
-#include <QSignalBlocker>
-#include <QWidget>
+#include "TForm.h"
 
 #include <algorithm>
 
-TControl::TControl(QWidget* widget, QObject* owner)
-    : QObject(owner)
-    , m_widget(widget)
+namespace {
+
+constexpr TPropertyInfo Properties[] = {
+    Integer<&TControl::SetLeft>("Left"),
+    Integer<&TControl::SetTop>("Top"),
+    Integer<&TControl::SetWidth>("Width"),
+    Integer<&TControl::SetHeight>("Height"),
+    Boolean<&TControl::SetEnabled>("Enabled"),
+    Integer<&TControl::SetTabOrder>("TabOrder"),
+    Parts<&TControl::Font>("Font"),
+    Boolean<&TControl::SetParentFont>("ParentFont"),
+    Enumeration<&TControl::SetColor>("Color", Graphics::TColorInfo),
+    Texts<&TControl::SetDescribedBy>("DescribedBy"),
+};
+
+} // namespace
+
+const TClassInfo TControl::ClassInfo{"TControl", &TObject::ClassInfo, Properties};
+
+TControl::TControl(TObject* owner)
+    : TObject(owner)
 {
-    m_widget->installEventFilter(this);
-    connect(&m_font, &TFont::Changed, this, [this] {
+    m_font.OnChange = [this] {
+        if (m_readingFont)
+            return;
         m_parentFont = false;
         // A description sets a font one part at a time; resolve it once, when loaded.
         if (!m_loading)
             ApplyFont();
-    });
+    };
 }
+
+void TControl::Attach(TNativeControl* native) { m_native = native; }
 
 TControl::~TControl()
 {
     if (m_parent)
-        m_parent->m_controls.removeOne(this);
-    for (TControl* child : std::as_const(m_controls))
+        std::erase(m_parent->m_controls, this);
+    for (TControl* child : m_controls)
         child->m_parent = nullptr;
-    delete m_widget;
 }
 
 void TControl::SetParent(TControl* parent)
@@ -35,22 +51,21 @@ void TControl::SetParent(TControl* parent)
     if (parent == m_parent)
         return;
     if (m_parent)
-        m_parent->m_controls.removeOne(this);
+        std::erase(m_parent->m_controls, this);
     m_parent = parent;
     if (m_parent)
-        m_parent->m_controls.append(this);
-    m_widget->setParent(m_parent ? m_parent->ClientWidget() : nullptr);
-    if (m_parent)
-        m_widget->show();
+        m_parent->m_controls.push_back(this);
+    m_native->SetParent(m_parent ? m_parent->m_native : nullptr);
 }
 
-QWidget* TControl::Widget() const { return m_widget.data(); }
+TForm* TControl::Form()
+{
+    TControl* control = this;
+    while (control->m_parent)
+        control = control->m_parent;
+    return As<TForm>(control);
+}
 
-QRect TControl::BoundsRect() const { return m_widget->geometry(); }
-int TControl::Left() const { return BoundsRect().left(); }
-int TControl::Top() const { return BoundsRect().top(); }
-int TControl::Width() const { return BoundsRect().width(); }
-int TControl::Height() const { return BoundsRect().height(); }
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
 void TControl::SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
@@ -58,7 +73,8 @@ void TControl::SetHeight(int height) { SetBounds(Left(), Top(), Width(), height)
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
-    m_widget->setGeometry(left, top, std::max(0, width), std::max(0, height));
+    m_bounds = {left, top, std::max(0, width), std::max(0, height)};
+    m_native->SetBounds(m_bounds);
     NotifyBoundsChanged();
 }
 
@@ -68,132 +84,151 @@ void TControl::NotifyBoundsChanged()
         m_parent->ChildBoundsChanged();
 }
 
-bool TControl::Enabled() const { return m_widget->isEnabled(); }
-
 void TControl::SetEnabled(bool enabled)
 {
-    // Before the widget goes grey: Qt drops the focus of a disabled child
-    // instead of passing it on, and an inactive window would give it back to
-    // the disabled item when it is activated.
+    if (enabled == m_enabled)
+        return;
+    // Before the native control goes grey: a toolkit may drop the focus of a
+    // disabled control instead of passing it on, or give it back to it when
+    // the window is activated again.
     if (!enabled)
         PassFocusOn();
-    m_widget->setEnabled(enabled);
+    m_enabled = enabled;
+    m_native->SetEnabled(enabled);
 }
 
 void TControl::PassFocusOn()
 {
-    QWidget* window = m_widget->window();
-    QWidget* focus = window->focusWidget();
-    if (!focus || !(focus == m_widget || m_widget->isAncestorOf(focus)))
+    TForm* form = Form();
+    if (!form || form == this)
         return;
-    for (QWidget* next = focus->nextInFocusChain(); next && next != focus; next = next->nextInFocusChain()) {
-        const bool inside = next == m_widget || m_widget->isAncestorOf(next);
-        if (!inside && window->isAncestorOf(next) && next->isEnabled() && next->isVisibleTo(window)
-            && (next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
-            next->setFocus(Qt::TabFocusReason);
+    const int focused = m_native->FocusedPart();
+    if (focused < 0)
+        return;
+    const std::vector<std::pair<TControl*, int>> chain = form->TabChain();
+    const auto at = std::find_if(chain.begin(), chain.end(), [&](const auto& stop) { return stop.first == this; });
+    if (at == chain.end())
+        return;
+    const auto start = std::size_t(at - chain.begin());
+    for (std::size_t k = 1; k < chain.size(); ++k) {
+        const auto& [control, part] = chain[(start + k) % chain.size()];
+        if (control != this && control->Enabled() && control->IsTabStop(part)) {
+            control->m_native->Focus(part);
             return;
         }
     }
 }
 
-void TControl::SetDescribedBy(const QStringList& names)
+void TControl::SetDescribedBy(const std::vector<String>& names)
 {
-    for (TControl* describer : Describers())
-        disconnect(describer, &TControl::TextChanged, this, &TControl::UpdateDescription);
     m_describedBy = names;
     m_describers.clear();
     if (m_loading)
-        return; // found and connected once every control is there
-    m_describers = FindOnForm(m_describedBy);
-    ConnectDescribers();
+        return; // found once every control is there
+    for (const String& name : m_describedBy)
+        m_describers.push_back(FindOnForm(name));
+    UpdateDescription();
 }
 
 void TControl::ResolveDescribers(const ControlLookup& find)
 {
     m_describers.clear();
     m_describers.reserve(m_describedBy.size());
-    for (const QString& name : m_describedBy)
-        m_describers.append(find(name));
+    for (const String& name : m_describedBy)
+        m_describers.push_back(find(name));
 }
 
-TControl* TControl::FindOnForm(const QString& name) const
+TControl* TControl::FindOnForm(const String& name)
 {
-    const TControl* form = this;
+    TControl* form = this;
     while (form->m_parent)
         form = form->m_parent;
-    if (name == form->objectName())
-        return const_cast<TControl*>(form);
-    return form->findChild<TControl*>(name, Qt::FindDirectChildrenOnly);
+    if (name == form->Name())
+        return form;
+    return As<TControl>(form->FindComponent(name));
 }
 
-QList<QPointer<TControl>> TControl::FindOnForm(const QStringList& names) const
+std::vector<TControl*> TControl::Describers() const
 {
-    QList<QPointer<TControl>> found;
-    found.reserve(names.size());
-    for (const QString& name : names)
-        found.append(FindOnForm(name));
-    return found;
-}
-
-void TControl::ConnectDescribers()
-{
-    for (TControl* describer : Describers())
-        connect(describer, &TControl::TextChanged, this, &TControl::UpdateDescription, Qt::UniqueConnection);
-    UpdateDescription();
-}
-
-QList<TControl*> TControl::Describers() const
-{
-    QList<TControl*> found;
+    std::vector<TControl*> found;
     for (TControl* describer : m_describers) {
         if (describer)
-            found.append(describer);
+            found.push_back(describer);
     }
     return found;
 }
 
-QString TControl::Text() const { return property("Caption").toString(); }
-
-QString TControl::Description() const
+bool TControl::DescribedWith(const TControl* control) const
 {
-    QStringList texts;
-    for (const TControl* describer : Describers()) {
-        if (const QString text = describer->Text(); !text.isEmpty())
-            texts.append(text);
+    return std::find(m_describers.begin(), m_describers.end(), control) != m_describers.end();
+}
+
+void TControl::TextChanged()
+{
+    if (m_loading)
+        return;
+    TForm* form = Form();
+    if (!form)
+        return;
+    if (form->DescribedWith(this))
+        form->UpdateDescription();
+    for (TControl* control : form->Controls()) {
+        if (control->DescribedWith(this))
+            control->UpdateDescription();
     }
-    return texts.join(QLatin1Char(' '));
+}
+
+String TControl::Description() const
+{
+    String description;
+    for (const TControl* describer : Describers()) {
+        const String text = describer->Text();
+        if (text.empty())
+            continue;
+        if (!description.empty())
+            description += ' ';
+        description += text;
+    }
+    return description;
 }
 
 void TControl::UpdateDescription()
 {
     if (!m_loading)
-        ShowDescription(Description());
+        m_native->SetDescription(Description());
 }
 
-void TControl::ShowDescription(const QString& description) { m_widget->setAccessibleDescription(description); }
-
-QString TControl::Sentences(const QStringList& texts)
+String TControl::Sentences(const std::vector<String>& texts)
 {
-    QStringList sentences;
-    for (const QString& text : texts) {
-        const QString trimmed = text.trimmed();
-        if (trimmed.isEmpty())
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    String sentences;
+    for (const String& text : texts) {
+        std::size_t begin = 0, end = text.size();
+        while (begin < end && blank(text[begin]))
+            ++begin;
+        while (end > begin && blank(text[end - 1]))
+            --end;
+        if (begin == end)
             continue;
-        const bool ended = QStringLiteral(".!?…").contains(trimmed.back());
-        sentences.append(ended ? trimmed : trimmed + QLatin1Char('.'));
+        const std::string_view trimmed(text.data() + begin, end - begin);
+        const bool ended = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?')
+            || trimmed.ends_with("\u2026");
+        if (!sentences.empty())
+            sentences += ' ';
+        sentences += trimmed;
+        if (!ended)
+            sentences += '.';
     }
-    return sentences.join(QLatin1Char(' '));
+    return sentences;
 }
 
 std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 {
-    const QList<QPointer<TControl>> found
-        = m_describers.size() == m_describedBy.size() ? m_describers : FindOnForm(m_describedBy);
-    for (qsizetype i = 0; i < found.size(); ++i) {
-        if (!found[i]) {
-            return LoadProblem{
-                "DescribedBy", QStringLiteral("DescribedBy names no control '%1'").arg(m_describedBy[i])};
-        }
+    for (std::size_t i = 0; i < m_describedBy.size(); ++i) {
+        const bool found = i < m_describers.size() ? m_describers[i] != nullptr
+                                                   : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
+        if (!found)
+            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + m_describedBy[i] + "'"};
     }
     return std::nullopt;
 }
@@ -201,8 +236,10 @@ std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 void TControl::SetTabOrder(int tabOrder)
 {
     m_tabOrder = tabOrder;
-    if (m_parent && !m_loading && !m_parent->m_loading)
-        m_parent->ArrangeTabOrder();
+    if (m_loading || (m_parent && m_parent->m_loading))
+        return;
+    if (TForm* form = Form())
+        form->ArrangeTabOrder();
 }
 
 TFont* TControl::Font()
@@ -210,8 +247,9 @@ TFont* TControl::Font()
     // An inherited font reads as the parent's, so that changing one value
     // starts from what the control shows.
     if (m_parentFont && m_parent) {
-        const QSignalBlocker blocker(m_font);
+        m_readingFont = true;
         m_font.Assign(*m_parent->Font());
+        m_readingFont = false;
     }
     return &m_font;
 }
@@ -221,95 +259,84 @@ void TControl::SetParentFont(bool parentFont)
     if (parentFont == m_parentFont)
         return;
     m_parentFont = parentFont;
-    ApplyFont();
+    if (!m_loading)
+        ApplyFont();
 }
 
 void TControl::SetColor(TColor color)
 {
     m_color = color;
     m_parentColor = false;
-    ApplyPalette();
+    if (!m_loading)
+        ApplyColors();
 }
 
 void TControl::ApplyFont()
 {
-    // An unresolved QFont and palette make Qt inherit the parent's.
-    m_widget->setFont(m_parentFont ? QFont() : m_font.ToQFont());
-    ApplyPalette();
-}
-
-void TControl::ApplyPalette()
-{
-    QPalette palette;
-    if (!m_parentFont) {
-        const QColor text = Graphics::TextColorOn(m_font.Color(), FaceColor());
-        for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-            palette.setColor(QPalette::Active, role, text);
-            palette.setColor(QPalette::Inactive, role, text);
-        }
+    m_native->SetFont(m_parentFont ? nullptr : &m_font);
+    ApplyColors();
+    FontChanged();
+    for (TControl* child : m_controls) {
+        if (child->m_parentFont)
+            child->InheritedFontChanged();
     }
-    if (!m_parentColor) {
-        const QColor face = Graphics::ToQColor(m_color);
-        palette.setColor(QPalette::Window, face);
-        palette.setColor(QPalette::Button, face);
-    }
-    m_widget->setPalette(palette);
-    m_widget->setAutoFillBackground(!m_parentColor);
 }
 
-void TControl::ReapplyPalettes()
+void TControl::InheritedFontChanged()
 {
-    ApplyPalette();
-    for (TControl* child : std::as_const(m_controls))
-        child->ReapplyPalettes();
+    if (m_loading)
+        return; // applied once loaded
+    FontChanged();
+    for (TControl* child : m_controls) {
+        if (child->m_parentFont)
+            child->InheritedFontChanged();
+    }
 }
 
-QColor TControl::FaceColor() const
+void TControl::ApplyColors()
+{
+    const std::optional<TRgb> text
+        = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor()));
+    const std::optional<TRgb> face = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color));
+    m_native->SetColors(text ? &*text : nullptr, face ? &*face : nullptr);
+}
+
+void TControl::ReapplyColors()
+{
+    ApplyColors();
+    for (TControl* child : m_controls)
+        child->ReapplyColors();
+}
+
+TRgb TControl::FaceColor() const
 {
     for (const TControl* control = this; control; control = control->m_parent) {
         if (!control->m_parentColor)
-            return Graphics::ToQColor(control->m_color);
+            return Graphics::ColorToRgb(control->m_color);
     }
-    return QGuiApplication::palette().color(QPalette::Window);
+    return Graphics::DefaultFace();
 }
 
 void TControl::Loaded()
 {
     m_loading = false;
     ApplyFont();
-    ArrangeTabOrder();
-    if (m_describers.size() != m_describedBy.size())
-        m_describers = FindOnForm(m_describedBy);
-    ConnectDescribers();
+    if (m_describers.size() != m_describedBy.size()) {
+        m_describers.clear();
+        for (const String& name : m_describedBy)
+            m_describers.push_back(FindOnForm(name));
+    }
+    for (TControl* child : m_controls) {
+        if (child->m_loading)
+            child->Loaded();
+    }
+    UpdateDescription();
 }
 
-QList<TControl*> TControl::ControlsInTabOrder() const
+std::vector<TControl*> TControl::ControlsInTabOrder() const
 {
-    QList<TControl*> ordered = m_controls;
+    std::vector<TControl*> ordered = m_controls;
     std::stable_sort(ordered.begin(), ordered.end(),
         [](const TControl* a, const TControl* b) { return a->m_tabOrder < b->m_tabOrder; });
     return ordered;
-}
-
-void TControl::ArrangeTabOrder()
-{
-    QWidget* previous = nullptr;
-    for (const TControl* control : ControlsInTabOrder()) {
-        for (QWidget* widget : control->TabWidgets()) {
-            if (previous)
-                QWidget::setTabOrder(previous, widget);
-            previous = widget;
-        }
-    }
-}
-
-bool TControl::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == m_widget) {
-        if (event->type() == QEvent::FontChange)
-            FontChanged();
-        else if (event->type() == QEvent::Resize)
-            Resized();
-    }
-    return QObject::eventFilter(watched, event);
 }

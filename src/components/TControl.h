@@ -2,55 +2,44 @@
 
 #include "Graphics.h"
 #include "TFont.h"
-
-#include <QList>
-#include <QObject>
-#include <QPointer>
-#include <QString>
-#include <QStringList>
-#include <QWidget>
+#include "TObject.h"
+#include "WidgetSet.h"
 
 #include <functional>
 #include <optional>
+#include <vector>
 
-// The base of every visual component: a Qt widget driven through the
-// properties that a form description sets by name. A control is a QObject
-// of its owner (the form), while its widget lives inside its parent's client
-// area; ownership and placement are separate, as in the form's object tree.
-class TControl : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(int Left READ Left WRITE SetLeft)
-    Q_PROPERTY(int Top READ Top WRITE SetTop)
-    Q_PROPERTY(int Width READ Width WRITE SetWidth)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
-    Q_PROPERTY(int TabOrder READ TabOrder WRITE SetTabOrder)
-    Q_PROPERTY(TFont* Font READ Font)
-    Q_PROPERTY(bool ParentFont READ ParentFont WRITE SetParentFont)
-    Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(QStringList DescribedBy READ DescribedBy WRITE SetDescribedBy)
+class TForm;
 
+// The base of every visual component, driven through the properties a form
+// description sets by name. A control is owned by its owner (the form) and
+// placed in its parent's client area; ownership and placement are separate,
+// as in the form's object tree. The control holds the state and the rules;
+// its native counterpart, from the widget set, only shows them.
+class TControl : public TObject {
 public:
     ~TControl() override;
 
-    QWidget* Widget() const;
+    TNativeControl& Native() const { return *m_native; }
 
     TControl* Parent() const { return m_parent; }
     void SetParent(TControl* parent);
+    // The form this control is on, or this one if it is a form.
+    TForm* Form();
 
-    int Left() const;
-    int Top() const;
-    int Width() const;
-    int Height() const;
+    int Left() const { return BoundsRect().left; }
+    int Top() const { return BoundsRect().top; }
+    int Width() const { return BoundsRect().width; }
+    int Height() const { return BoundsRect().height; }
     void SetLeft(int left);
     void SetTop(int top);
     void SetWidth(int width);
     void SetHeight(int height);
     virtual void SetBounds(int left, int top, int width, int height);
     // The place and size that Left, Top, Width and Height report.
-    virtual QRect BoundsRect() const;
+    virtual TRect BoundsRect() const { return m_bounds; }
 
-    bool Enabled() const;
+    bool Enabled() const { return m_enabled; }
     // A control that is disabled while it holds its window's focus (also the
     // focus an inactive window will give back) passes it to the next tab stop.
     void SetEnabled(bool enabled);
@@ -67,19 +56,20 @@ public:
 
     // The names of the form's controls whose texts describe this one to
     // assistive technology, as the window shows them.
-    QStringList DescribedBy() const { return m_describedBy; }
-    void SetDescribedBy(const QStringList& names);
+    const std::vector<String>& DescribedBy() const { return m_describedBy; }
+    void SetDescribedBy(const std::vector<String>& names);
     // Finds the controls DescribedBy names through `find`: a reader passes
     // its table of the names it has read, so that a form of many controls is
     // not walked once per name. Names not found this way before Loaded() are
     // looked up on the form then.
-    using ControlLookup = std::function<TControl*(const QString& name)>;
+    using ControlLookup = std::function<TControl*(const String& name)>;
     void ResolveDescribers(const ControlLookup& find);
     // The text a control shows, its Caption; empty for one without.
-    QString Text() const;
+    virtual String Text() const { return {}; }
 
     // While loading, properties may arrive in any order; Loaded() runs once
-    // all of them are set, before the window is shown.
+    // all of them are set, before the window is shown, here and on the
+    // controls on this one.
     bool IsLoading() const { return m_loading; }
     void BeginLoading() { m_loading = true; }
     virtual void Loaded();
@@ -87,16 +77,20 @@ public:
     // A problem among several properties, found once all are set: the
     // property to blame and what is wrong with it.
     struct LoadProblem {
-        QByteArray property;
-        QString message;
+        std::string_view property;
+        String message;
     };
     virtual std::optional<LoadProblem> CheckLoaded() const;
 
-    // The widgets Tab can reach inside this control, in order.
-    virtual QList<QWidget*> TabWidgets() const { return {}; }
-    // The widget that takes the focus when the window opens on this
-    // control, or none if the control is no tab stop now.
-    virtual QWidget* InitialFocus() const { return nullptr; }
+    // The parts Tab can reach inside this control, in order, and whether
+    // Tab stops at one now.
+    virtual std::vector<int> TabParts() const { return {}; }
+    virtual bool IsTabStop(int) const { return true; }
+    // The part that takes the focus when the window opens on this control,
+    // or none if the control is no tab stop now.
+    virtual std::optional<int> InitialFocus() const { return std::nullopt; }
+    // Presses the control if `letter` is its accelerator and it can be pressed.
+    virtual bool PressAccelerator(char32_t) { return false; }
 
     // The line height of the window font the layout was made with, which a
     // control drawn in that font lays itself out by; 0 when unknown.
@@ -104,67 +98,66 @@ public:
 
     // Whether a description may place other controls on this one.
     virtual bool AcceptsControls() const { return false; }
-    const QList<TControl*>& Controls() const { return m_controls; }
-    QList<TControl*> ControlsInTabOrder() const;
+    const std::vector<TControl*>& Controls() const { return m_controls; }
+    std::vector<TControl*> ControlsInTabOrder() const;
 
-signals:
-    // The text the control shows has changed.
-    void TextChanged();
+    // The desktop's colours have changed: resolved again, here and on every control on this one.
+    void ReapplyColors();
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    TControl(QWidget* widget, QObject* owner);
+    explicit TControl(TObject* owner);
+    // The derived class's native control, made in its constructor.
+    void Attach(TNativeControl* native);
 
+    // The text the control shows has changed: those it describes hear of it.
+    void TextChanged();
     // The controls DescribedBy names, in that order.
-    QList<TControl*> Describers() const;
+    std::vector<TControl*> Describers() const;
     // What assistive technology reads as the control's description.
-    virtual QString Description() const;
+    virtual String Description() const;
     // Hands Description() on; runs whenever a text it uses changes.
     void UpdateDescription();
-    // Where assistive technology finds the description: the widget.
-    virtual void ShowDescription(const QString& description);
+    // Whether this control's description uses the text of `control`.
+    virtual bool DescribedWith(const TControl* control) const;
     // Texts read one after another, each ending as a sentence does.
-    static QString Sentences(const QStringList& texts);
+    static String Sentences(const std::vector<String>& texts);
 
-    // Where the widgets of child controls go.
-    virtual QWidget* ClientWidget() const { return m_widget; }
     // Called when the font in effect (own or inherited) has changed.
     virtual void FontChanged() { }
-    // Called when the widget's size has changed.
-    virtual void Resized() { }
     // Called when a child control has moved or changed size.
     virtual void ChildBoundsChanged() { }
 
     void NotifyBoundsChanged();
-    // The form's controls of these names, in that order; null where none has the name.
-    QList<QPointer<TControl>> FindOnForm(const QStringList& names) const;
-    // Resolves the colours again, here and on every control on this one, as
-    // the application's palette now gives them.
-    void ReapplyPalettes();
-    // Chains the children's tab widgets in TabOrder.
-    void ArrangeTabOrder();
-
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The form's control of this name; null where none has it.
+    TControl* FindOnForm(const String& name);
 
 private:
-    void ApplyFont();
-    void PassFocusOn();
-    void ApplyPalette();
-    TControl* FindOnForm(const QString& name) const;
-    void ConnectDescribers();
-    // The colour the control's text stands on: its own face or the nearest one behind it.
-    QColor FaceColor() const;
+    friend class TForm;
 
-    QPointer<QWidget> m_widget;
+    void ApplyFont();
+    void InheritedFontChanged();
+    void PassFocusOn();
+    void ApplyColors();
+    // The colour the control's text stands on: its own face or the nearest one behind it.
+    TRgb FaceColor() const;
+
+    TNativeControl* m_native = nullptr;
     TControl* m_parent = nullptr;
-    QList<TControl*> m_controls;
+    std::vector<TControl*> m_controls;
+    TRect m_bounds;
+    bool m_enabled = true;
     TFont m_font;
     bool m_parentFont = true;
+    bool m_readingFont = false;
     TColor m_color = Graphics::clBtnFace;
     bool m_parentColor = true;
     int m_tabOrder = -1;
-    QStringList m_describedBy;
+    std::vector<String> m_describedBy;
     // One for each name of m_describedBy, null where none is found; fewer
     // while the names are yet to be looked up.
-    QList<QPointer<TControl>> m_describers;
+    std::vector<TControl*> m_describers;
     bool m_loading = false;
 };

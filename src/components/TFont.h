@@ -1,27 +1,17 @@
 #pragma once
 
 #include "Graphics.h"
-
-#include <QFont>
-#include <QObject>
-#include <QString>
+#include "TObject.h"
 
 // A control's font as the form description sets it: family, pixel height,
 // colour and style. Height follows the classic sign rule: negative is the
 // character height without internal leading, positive the whole cell.
-class TFont : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QString Name READ Name WRITE SetName)
-    Q_PROPERTY(int Height READ Height WRITE SetHeight)
-    Q_PROPERTY(Graphics::TColor Color READ Color WRITE SetColor)
-    Q_PROPERTY(Graphics::TFontStyles Style READ Style WRITE SetStyle)
-    Q_PROPERTY(Graphics::TFontCharset Charset READ Charset WRITE SetCharset)
-
+class TFont : public TObject {
 public:
-    explicit TFont(QObject* parent = nullptr);
+    TFont() = default;
 
-    QString Name() const { return m_name; }
-    void SetName(const QString& name);
+    const String& Name() const { return m_name; }
+    void SetName(const String& name);
     int Height() const { return m_height; }
     void SetHeight(int height);
     TColor Color() const { return m_color; }
@@ -33,18 +23,20 @@ public:
 
     // Copies every value and reports one change, or none if nothing differs.
     void Assign(const TFont& other);
+    bool SameAs(const TFont& other) const;
 
-    QFont ToQFont() const;
+    // Called after each change.
+    std::function<void()> OnChange;
 
-signals:
-    void Changed();
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 private:
     template <class T> void Update(T& field, const T& value);
 
-    QString m_name = QStringLiteral("MS Sans Serif");
+    String m_name = "MS Sans Serif";
     int m_height = -11;
     TColor m_color = Graphics::clWindowText;
-    TFontStyles m_style;
+    TFontStyles m_style{};
     TFontCharset m_charset = Graphics::DEFAULT_CHARSET;
 };

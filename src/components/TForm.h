@@ -2,31 +2,22 @@
 
 #include "TControl.h"
 
-class FormWindow;
-class QAccessibleInterface;
-class QScrollArea;
-
 // A top-level window. Its controls sit at fixed places in a client area
 // that scrolls when the window is made smaller than they need; Left, Top,
-// Width and Height are the window's screen position and outer size. The
-// outer size holds once, when the window first shows with its frame; from
-// then on size, place and state are the user's and the window manager's.
-// A Wayland compositor that draws the frame does not say how large it is:
-// there the client area is the one Qt's own frame would leave.
-// Assistive technology reads the window's status with its description.
+// Width and Height are the window's screen position and outer size, which
+// hold when the window first shows; from then on size, place and state are
+// the user's and the window manager's. Assistive technology reads the
+// window's status with its description.
 class TForm : public TControl {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(int PixelsPerInch READ PixelsPerInch WRITE SetPixelsPerInch)
-    Q_PROPERTY(int TextHeight READ TextHeight WRITE SetTextHeight)
-    Q_PROPERTY(QStringList StatusControls READ StatusControls WRITE SetStatusControls)
-
 public:
-    explicit TForm(QObject* owner = nullptr);
+    explicit TForm(TObject* owner = nullptr);
+    ~TForm() override;
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
-    // The density the layout was made for; Qt scales logical pixels to the screen.
+    TNativeForm& Native() const { return *m_native; }
+
+    const String& Caption() const { return m_caption; }
+    void SetCaption(const String& caption);
+    // The density the layout was made for; the toolkit scales to the screen.
     int PixelsPerInch() const { return m_pixelsPerInch; }
     void SetPixelsPerInch(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch; }
     // The window font's line height when the layout was made.
@@ -34,39 +25,43 @@ public:
     void SetTextHeight(int textHeight) { m_textHeight = textHeight; }
 
     void SetBounds(int left, int top, int width, int height) override;
-    QRect BoundsRect() const override;
+    TRect BoundsRect() const override;
     bool AcceptsControls() const override { return true; }
     int DesignTextHeight() const override { return m_textHeight; }
+    String Text() const override { return m_caption; }
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
 
     // The names of the controls whose texts are the window's status (what
     // the run has come to), which assistive technology hears with the window
     // and with a box standing over it.
-    QStringList StatusControls() const { return m_statusControls; }
-    void SetStatusControls(const QStringList& names);
+    const std::vector<String>& StatusControls() const { return m_statusControls; }
+    void SetStatusControls(const std::vector<String>& names);
     // The texts they show now, in that order; empty ones are left out.
-    QStringList StatusTexts() const;
-    // The form whose window this is, if any.
-    static const TForm* OfWindow(const QWidget* window);
+    std::vector<String> StatusTexts();
 
     // Shows the window with the focus on its first tab stop, moved onto the
     // screen if its place would leave part of it off.
     void Show();
+    void Close();
 
     // Where a window of the given outer rectangle goes so that as much of it
     // as fits lies inside the available area, its top-left corner first.
-    static QPoint PlaceInside(const QRect& outer, const QRect& available);
+    static TPoint PlaceInside(const TRect& outer, const TRect& available);
 
-    // Assistive technology sees a form's window as a frame named by its
-    // title, as it sees other programs' main windows; Qt gives a plain
-    // top-level widget no such role. An accessibility factory.
-    static QAccessibleInterface* AccessibleWindow(const QString& className, QObject* object);
+    // Every part of every control that Tab reaches, in TabOrder.
+    std::vector<std::pair<TControl*, int>> TabChain() const;
+    // While a button or an item has the focus, the window's accelerator
+    // letters work without Alt too; true if one was pressed.
+    bool PressAcceleratorKey(char32_t letter);
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    QWidget* ClientWidget() const override;
     // The status, then what DescribedBy names.
-    QString Description() const override;
+    String Description() const override;
+    bool DescribedWith(const TControl* control) const override;
     // While loading, the extent is settled once at the end: every label
     // growing to its text would otherwise walk every control.
     void ChildBoundsChanged() override
@@ -74,23 +69,18 @@ protected:
         if (!IsLoading())
             UpdateClientExtent();
     }
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void UpdateClientExtent();
-    void FitOuterSizeOnce();
-    bool FramedByTheCompositor() const;
-    QList<TControl*> StatusSources() const;
+    friend class TControl;
 
-    FormWindow* m_window;
-    QScrollArea* m_scrollArea;
-    QWidget* m_client;
-    QRect m_outer;
-    // Where Show() put the frame, on a platform where a window can place itself.
-    std::optional<QPoint> m_placedAt;
-    QSize m_fittedClient;
-    bool m_outerSettled = false;
+    void ArrangeTabOrder();
+    void UpdateClientExtent();
+    std::vector<TControl*> StatusSources() const;
+
+    std::unique_ptr<TNativeForm> m_native;
+    String m_caption;
+    TRect m_outer;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
-    QStringList m_statusControls;
+    std::vector<String> m_statusControls;
 };

@@ -1,31 +1,40 @@
 #include "TLabel.h"
 
-#include <QLabel>
-
 #include <algorithm>
 
-TLabel::TLabel(QObject* owner)
-    : TControl(new QLabel, owner)
-    , m_label(static_cast<QLabel*>(Widget()))
+namespace {
+
+constexpr TPropertyInfo Properties[] = {
+    Text<&TLabel::SetCaption>("Caption"),
+    Boolean<&TLabel::SetWordWrap>("WordWrap"),
+    Boolean<&TLabel::SetAutoSize>("AutoSize"),
+    Reference<&TLabel::SetFocusControl>("FocusControl", TControl::ClassInfo),
+};
+
+} // namespace
+
+const TClassInfo TLabel::ClassInfo{
+    "TLabel", &TControl::ClassInfo, Properties, [](TObject* owner) -> TObject* { return new TLabel(owner); }};
+
+TLabel::TLabel(TObject* owner)
+    : TControl(owner)
+    , m_native(WidgetSet().CreateLabel(*this))
 {
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Attach(m_native.get());
 }
 
-QString TLabel::Caption() const { return m_label->text(); }
-
-void TLabel::SetCaption(const QString& caption)
+void TLabel::SetCaption(const String& caption)
 {
-    m_label->setText(caption);
+    m_caption = caption;
+    m_native->SetText(caption);
     AdjustSize();
-    emit TextChanged();
+    TextChanged();
 }
-
-bool TLabel::WordWrap() const { return m_label->wordWrap(); }
 
 void TLabel::SetWordWrap(bool wordWrap)
 {
-    m_label->setWordWrap(wordWrap);
+    m_wordWrap = wordWrap;
+    m_native->SetWordWrap(wordWrap);
     AdjustSize();
 }
 
@@ -38,7 +47,7 @@ void TLabel::SetAutoSize(bool autoSize)
 void TLabel::SetFocusControl(TControl* control)
 {
     m_focusControl = control;
-    m_label->setBuddy(control ? control->Widget() : nullptr);
+    m_native->SetFocusControl(control ? &control->Native() : nullptr);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height)
@@ -47,29 +56,16 @@ void TLabel::SetBounds(int left, int top, int width, int height)
     AdjustSize();
 }
 
-void TLabel::Loaded()
-{
-    TControl::Loaded();
-    AdjustSize();
-}
-
-void TLabel::FontChanged() { AdjustSize(); }
-
 void TLabel::AdjustSize()
 {
     // Sizes settle once the font is known; growing during loading would
     // fix the size to an intermediate font.
     if (!m_autoSize || IsLoading())
         return;
-    QSize size = m_label->size();
-    if (m_label->wordWrap()) {
-        size.setHeight(std::max(size.height(), m_label->heightForWidth(size.width())));
-    } else {
-        const QSize hint = m_label->sizeHint();
-        size = size.expandedTo(hint);
-    }
-    if (size != m_label->size()) {
-        m_label->resize(size);
-        NotifyBoundsChanged();
-    }
+    const TRect bounds = BoundsRect();
+    const TSize needed = m_native->TextExtent(m_wordWrap, bounds.width);
+    const TSize size = m_wordWrap ? TSize{bounds.width, std::max(bounds.height, needed.height)}
+                                  : TSize{std::max(bounds.width, needed.width), std::max(bounds.height, needed.height)};
+    if (size.width != bounds.width || size.height != bounds.height)
+        TControl::SetBounds(bounds.left, bounds.top, size.width, size.height);
 }

@@ -2,23 +2,15 @@
 
 #include "TControl.h"
 
-class QLabel;
-
 // Static text. With AutoSize on, the label grows to show all of its text:
 // a word-wrapped label grows downwards within its width, any other sideways.
 class TLabel : public TControl {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(bool WordWrap READ WordWrap WRITE SetWordWrap)
-    Q_PROPERTY(bool AutoSize READ AutoSize WRITE SetAutoSize)
-    Q_PROPERTY(TControl* FocusControl READ FocusControl WRITE SetFocusControl)
-
 public:
-    explicit TLabel(QObject* owner = nullptr);
+    explicit TLabel(TObject* owner = nullptr);
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
-    bool WordWrap() const;
+    const String& Caption() const { return m_caption; }
+    void SetCaption(const String& caption);
+    bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool wordWrap);
     bool AutoSize() const { return m_autoSize; }
     void SetAutoSize(bool autoSize);
@@ -27,15 +19,20 @@ public:
     void SetFocusControl(TControl* control);
 
     void SetBounds(int left, int top, int width, int height) override;
-    void Loaded() override;
+    String Text() const override { return m_caption; }
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    void FontChanged() override;
+    void FontChanged() override { AdjustSize(); }
 
 private:
     void AdjustSize();
 
-    QLabel* m_label;
+    std::unique_ptr<TNativeLabel> m_native;
+    String m_caption;
+    bool m_wordWrap = false;
     bool m_autoSize = true;
-    QPointer<TControl> m_focusControl;
+    TControl* m_focusControl = nullptr;
 };

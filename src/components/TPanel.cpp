@@ -1,22 +1,25 @@
 #include "TPanel.h"
 
-#include <QLabel>
+namespace {
 
-TPanel::TPanel(QObject* owner)
-    : TControl(new QLabel, owner)
-    , m_label(static_cast<QLabel*>(Widget()))
+constexpr TPropertyInfo Properties[] = {Text<&TPanel::SetCaption>("Caption")};
+
+} // namespace
+
+const TClassInfo TPanel::ClassInfo{
+    "TPanel", &TControl::ClassInfo, Properties, [](TObject* owner) -> TObject* { return new TPanel(owner); }};
+
+TPanel::TPanel(TObject* owner)
+    : TControl(owner)
+    , m_native(WidgetSet().CreatePanel(*this))
 {
-    m_label->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    m_label->setLineWidth(1);
-    m_label->setTextFormat(Qt::PlainText);
-    m_label->setAlignment(Qt::AlignCenter);
+    Attach(m_native.get());
     SetColor(Graphics::clBtnFace);
 }
 
-QString TPanel::Caption() const { return m_label->text(); }
-
-void TPanel::SetCaption(const QString& caption)
+void TPanel::SetCaption(const String& caption)
 {
-    m_label->setText(caption);
-    emit TextChanged();
+    m_caption = caption;
+    m_native->SetText(caption);
+    TextChanged();
 }

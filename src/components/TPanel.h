@@ -2,20 +2,20 @@
 
 #include "TControl.h"
 
-class QLabel;
-
 // A raised panel with a single bevel, showing its caption centred.
 class TPanel : public TControl {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-
 public:
-    explicit TPanel(QObject* owner = nullptr);
+    explicit TPanel(TObject* owner = nullptr);
 
-    QString Caption() const;
+    const String& Caption() const { return m_caption; }
     // Painted on the next pass of whichever event loop runs, a modal box's included.
-    void SetCaption(const QString& caption);
+    void SetCaption(const String& caption);
+    String Text() const override { return m_caption; }
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 private:
-    QLabel* m_label;
+    std::unique_ptr<TNativePanel> m_native;
+    String m_caption;
 };

@@ -1,13 +1,18 @@
 #include "TRadioGroup.h"
 
-#include <QFontMetrics>
-#include <QGroupBox>
-#include <QKeyEvent>
-#include <QRadioButton>
+#include "TApplication.h"
 
 #include <algorithm>
 
 namespace {
+
+constexpr TPropertyInfo Properties[] = {
+    Text<&TRadioGroup::SetCaption>("Caption"),
+    Parts<&TRadioGroup::Items>("Items"),
+    Integer<&TRadioGroup::SetItemIndex>("ItemIndex"),
+    Integer<&TRadioGroup::SetColumns>("Columns"),
+    Event<&TRadioGroup::OnClick>("OnClick"),
+};
 
 // The items' area inside the frame, in pixels, as the group's classic layout
 // has it, for which the descriptions' sizes were made: clear of the frame's
@@ -18,28 +23,25 @@ constexpr int ItemsRight = 2;
 constexpr int BelowCaptionLine = 1;
 constexpr int AboveBottomEdge = 4;
 
-// An item answers a click anywhere in its cell, not only on its indicator and text.
-class GroupButton : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
 } // namespace
 
-TRadioGroup::TRadioGroup(QObject* owner)
-    : TControl(new QGroupBox, owner)
-    , m_box(static_cast<QGroupBox*>(Widget()))
+const TClassInfo TRadioGroup::ClassInfo{"TRadioGroup", &TControl::ClassInfo, Properties,
+    [](TObject* owner) -> TObject* { return new TRadioGroup(owner); }};
+
+TRadioGroup::TRadioGroup(TObject* owner)
+    : TControl(owner)
+    , m_native(WidgetSet().CreateRadioGroup(*this))
 {
-    m_group.setExclusive(true);
-    connect(&m_group, &QButtonGroup::idToggled, this, &TRadioGroup::ButtonToggled);
-    connect(&m_items, &TStrings::Changed, this, &TRadioGroup::RebuildButtons);
+    Attach(m_native.get());
+    m_items.OnChange = [this] { RebuildItems(); };
 }
 
-QString TRadioGroup::Caption() const { return m_box->title(); }
-void TRadioGroup::SetCaption(const QString& caption) { m_box->setTitle(caption); }
+void TRadioGroup::SetCaption(const String& caption)
+{
+    m_caption = caption;
+    m_native->SetCaption(caption);
+    TextChanged();
+}
 
 void TRadioGroup::SetItemIndex(int index)
 {
@@ -47,76 +49,80 @@ void TRadioGroup::SetItemIndex(int index)
         m_itemIndex = index; // shown, and checked against Items, once loading ends
         return;
     }
-    index = std::clamp(index, -1, int(m_buttons.size()) - 1);
+    index = std::clamp(index, -1, m_itemCount - 1);
     if (index == m_itemIndex)
         return;
-    if (index < 0) {
-        m_itemIndex = -1;
-        ShowItemIndex();
-        return;
-    }
-    // The toggle reports the change, exactly as a user's choice does.
-    m_buttons[index]->setChecked(true);
+    m_itemIndex = index;
+    ShowItemIndex();
+    // A program's choice is reported exactly as a user's is; clearing is not.
+    if (index >= 0 && OnClick)
+        OnClick(this);
 }
 
-void TRadioGroup::ButtonToggled(int id, bool checked)
+void TRadioGroup::ItemChosen(int index)
 {
-    if (!checked || id == m_itemIndex)
+    if (index < 0 || index >= m_itemCount || index == m_itemIndex)
         return;
-    m_itemIndex = id;
-    UpdateTabStops();
-    if (!IsLoading())
-        emit OnClick(this);
+    if (!Enabled() || TApplication::InputBlocked()) {
+        ShowItemIndex(); // the toolkit may already show the item chosen
+        return;
+    }
+    m_itemIndex = index;
+    ShowItemIndex();
+    if (!IsLoading() && OnClick)
+        OnClick(this);
+}
+
+void TRadioGroup::ArrowKey(int index, int step)
+{
+    if (m_itemCount == 0 || index < 0 || index >= m_itemCount || TApplication::InputBlocked())
+        return;
+    const int next = (index + step + m_itemCount) % m_itemCount;
+    SetItemIndex(next);
+    Native().Focus(next);
 }
 
 void TRadioGroup::ShowItemIndex()
 {
-    // An exclusive group cannot uncheck its last button.
-    const QSignalBlocker blocker(m_group);
-    m_group.setExclusive(false);
-    for (qsizetype i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setChecked(i == m_itemIndex);
-    m_group.setExclusive(true);
-    UpdateTabStops();
+    m_native->ShowChosen(m_itemIndex);
+    m_native->SetTabItem(TabItem());
 }
 
 void TRadioGroup::SetColumns(int columns)
 {
     m_columns = std::clamp(columns, 1, 16);
-    ArrangeButtons();
+    ArrangeItems();
 }
 
-void TRadioGroup::RebuildButtons()
+void TRadioGroup::SetBounds(int left, int top, int width, int height)
 {
-    const QStringList texts = m_items.Strings();
-    while (m_buttons.size() > texts.size())
-        delete m_buttons.takeLast();
-    while (m_buttons.size() < texts.size()) {
-        auto* button = new GroupButton(m_box);
-        button->installEventFilter(this);
-        m_group.addButton(button, int(m_buttons.size()));
-        m_buttons.append(button);
-        button->show();
-    }
-    for (qsizetype i = 0; i < texts.size(); ++i)
-        m_buttons[i]->setText(texts[i]);
-    if (m_itemIndex >= m_buttons.size() && !IsLoading())
+    TControl::SetBounds(left, top, width, height);
+    ArrangeItems();
+}
+
+void TRadioGroup::RebuildItems()
+{
+    const std::vector<String>& texts = m_items.Strings();
+    m_itemCount = int(texts.size());
+    m_native->SetItems(texts);
+    if (m_itemIndex >= m_itemCount && !IsLoading())
         m_itemIndex = -1;
     ShowItemIndex();
-    ArrangeButtons();
+    ArrangeItems();
     UpdateDescription();
 }
 
-void TRadioGroup::ArrangeButtons()
+std::vector<TRect> TRadioGroup::ItemBounds() const
 {
-    if (m_buttons.isEmpty())
-        return;
+    std::vector<TRect> cells;
+    if (m_itemCount == 0)
+        return cells;
     // Items share the area below one text line of the frame, column by column.
     // In the window's font that line is the one the layout was made with, so
     // a substitute font with other metrics keeps the items where they were.
     const int designHeight = ParentFont() ? DesignTextHeight() : 0;
-    const int textHeight = designHeight > 0 ? designHeight : QFontMetrics(m_box->font()).height();
-    const int count = int(m_buttons.size());
+    const int textHeight = designHeight > 0 ? designHeight : Native().LineHeight();
+    const int count = m_itemCount;
     const int columns = std::min(m_columns, count);
     const int perColumn = (count + columns - 1) / columns;
     const int width = (Width() - ItemsLeft - ItemsRight) / columns;
@@ -124,78 +130,64 @@ void TRadioGroup::ArrangeButtons()
     const int height = area / perColumn;
     const int top = textHeight + BelowCaptionLine + (area % perColumn) / 2;
     for (int i = 0; i < count; ++i)
-        m_buttons[i]->setGeometry(ItemsLeft + (i / perColumn) * width, top + (i % perColumn) * height, width, height);
+        cells.push_back({ItemsLeft + (i / perColumn) * width, top + (i % perColumn) * height, width, height});
+    return cells;
 }
 
-void TRadioGroup::UpdateTabStops()
+void TRadioGroup::ArrangeItems()
 {
-    const qsizetype current = std::max(m_itemIndex, 0);
-    for (qsizetype i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setFocusPolicy(i == current ? Qt::StrongFocus : Qt::ClickFocus);
+    if (IsLoading())
+        return;
+    const std::vector<TRect> cells = ItemBounds();
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        m_native->SetItemBounds(int(i), cells[i]);
 }
 
-QString TRadioGroup::Description() const
+String TRadioGroup::Description() const
 {
-    const QList<TControl*> headings = Describers();
-    const qsizetype last = m_buttons.size() - 1;
-    QStringList parts;
-    for (qsizetype i = 0; i < headings.size() && last >= 0; ++i) {
-        const qsizetype item
-            = headings.size() == 1 ? 0 : (i * last + (headings.size() - 1) / 2) / (headings.size() - 1);
-        if (const QString text = headings[i]->Text(); !text.isEmpty())
-            parts.append(m_buttons[item]->text() + QStringLiteral(" — ") + text);
+    const std::vector<TControl*> headings = Describers();
+    const std::vector<String>& items = const_cast<TRadioGroup*>(this)->m_items.Strings();
+    const std::ptrdiff_t last = std::ptrdiff_t(items.size()) - 1;
+    const auto count = std::ptrdiff_t(headings.size());
+    String description;
+    for (std::ptrdiff_t i = 0; i < count && last >= 0; ++i) {
+        const std::ptrdiff_t item = count == 1 ? 0 : (i * last + (count - 1) / 2) / (count - 1);
+        const String text = headings[std::size_t(i)]->Text();
+        if (text.empty())
+            continue;
+        if (!description.empty())
+            description += ", ";
+        description += items[std::size_t(item)] + " \u2014 " + text;
     }
-    return parts.join(QStringLiteral(", "));
+    return description;
 }
 
-void TRadioGroup::ShowDescription(const QString& description)
+std::vector<int> TRadioGroup::TabParts() const
 {
-    TControl::ShowDescription(description);
-    for (QRadioButton* button : std::as_const(m_buttons))
-        button->setAccessibleDescription(description);
+    std::vector<int> parts(static_cast<std::size_t>(m_itemCount));
+    for (int i = 0; i < m_itemCount; ++i)
+        parts[std::size_t(i)] = i;
+    return parts;
 }
 
-QList<QWidget*> TRadioGroup::TabWidgets() const { return {m_buttons.cbegin(), m_buttons.cend()}; }
-
-QWidget* TRadioGroup::InitialFocus() const { return m_itemIndex >= 0 ? m_buttons[m_itemIndex] : nullptr; }
+std::optional<int> TRadioGroup::InitialFocus() const
+{
+    return m_itemIndex >= 0 ? std::optional(m_itemIndex) : std::nullopt;
+}
 
 void TRadioGroup::Loaded()
 {
-    TControl::Loaded();
-    if (m_itemIndex < -1 || m_itemIndex >= m_buttons.size())
+    if (m_itemIndex < -1 || m_itemIndex >= m_itemCount)
         m_itemIndex = -1; // CheckLoaded reports it
+    TControl::Loaded(); // lays the items out in the font now in effect
     ShowItemIndex();
-    ArrangeButtons();
 }
 
 std::optional<TControl::LoadProblem> TRadioGroup::CheckLoaded() const
 {
-    if (m_itemIndex < -1 || m_itemIndex >= m_buttons.size())
+    if (m_itemIndex < -1 || m_itemIndex >= m_itemCount)
         return LoadProblem{"ItemIndex",
-            QStringLiteral("ItemIndex %1 is out of range: the group has %2 items, so -1 to %3")
-                .arg(m_itemIndex)
-                .arg(m_buttons.size())
-                .arg(m_buttons.size() - 1)};
+            "ItemIndex " + std::to_string(m_itemIndex) + " is out of range: the group has "
+                + std::to_string(m_itemCount) + " items, so -1 to " + std::to_string(m_itemCount - 1)};
     return TControl::CheckLoaded();
-}
-
-bool TRadioGroup::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto index = m_buttons.indexOf(qobject_cast<QRadioButton*>(watched));
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        int step = 0;
-        if (key == Qt::Key_Right || key == Qt::Key_Down)
-            step = 1;
-        else if (key == Qt::Key_Left || key == Qt::Key_Up)
-            step = -1;
-        if (index >= 0 && step != 0) {
-            const qsizetype count = m_buttons.size();
-            const int next = int((index + step + count) % count);
-            SetItemIndex(next);
-            m_buttons[next]->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
-    return TControl::eventFilter(watched, event);
 }

@@ -3,11 +3,6 @@
 #include "TControl.h"
 #include "TStrings.h"
 
-#include <QButtonGroup>
-
-class QGroupBox;
-class QRadioButton;
-
 // A framed row (or grid) of mutually exclusive items, one per line of Items.
 //
 // OnClick reports a change of choice, whoever made it: the mouse, the
@@ -22,17 +17,11 @@ class QRadioButton;
 // row and each of its items carry that scale as their description, since a
 // screen reader reads the item it is on, not the row around it.
 class TRadioGroup : public TControl {
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-    Q_PROPERTY(TStrings* Items READ Items)
-    Q_PROPERTY(int ItemIndex READ ItemIndex WRITE SetItemIndex)
-    Q_PROPERTY(int Columns READ Columns WRITE SetColumns)
-
 public:
-    explicit TRadioGroup(QObject* owner = nullptr);
+    explicit TRadioGroup(TObject* owner = nullptr);
 
-    QString Caption() const;
-    void SetCaption(const QString& caption);
+    const String& Caption() const { return m_caption; }
+    void SetCaption(const String& caption);
     TStrings* Items() { return &m_items; }
     // -1 while nothing is chosen.
     int ItemIndex() const { return m_itemIndex; }
@@ -40,35 +29,42 @@ public:
     int Columns() const { return m_columns; }
     void SetColumns(int columns);
 
-    QList<QWidget*> TabWidgets() const override;
-    QWidget* InitialFocus() const override;
+    void SetBounds(int left, int top, int width, int height) override;
+    std::vector<int> TabParts() const override;
+    bool IsTabStop(int part) const override { return part == TabItem(); }
+    std::optional<int> InitialFocus() const override;
     void Loaded() override;
     std::optional<LoadProblem> CheckLoaded() const override;
+    String Text() const override { return m_caption; }
 
-    // The item widgets, for looking at them; choose through ItemIndex.
-    const QList<QRadioButton*>& Buttons() const { return m_buttons; }
+    // Where each item is, inside the row.
+    std::vector<TRect> ItemBounds() const;
 
-signals:
-    void OnClick(QObject* Sender);
+    TNotifyEvent OnClick;
+
+    // The user has chosen item `index`, by whatever means.
+    void ItemChosen(int index);
+    // An arrow key on item `index`: `step` is +1 for Right and Down, -1 for
+    // Left and Up. The item reached is chosen and focused.
+    void ArrowKey(int index, int step);
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    QString Description() const override;
-    void ShowDescription(const QString& description) override;
-    void FontChanged() override { ArrangeButtons(); }
-    void Resized() override { ArrangeButtons(); }
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    String Description() const override;
+    void FontChanged() override { ArrangeItems(); }
 
 private:
-    void RebuildButtons();
-    void ArrangeButtons();
-    void UpdateTabStops();
+    void RebuildItems();
+    void ArrangeItems();
+    int TabItem() const { return m_itemIndex < 0 ? 0 : m_itemIndex; }
     void ShowItemIndex();
-    void ButtonToggled(int id, bool checked);
 
-    QGroupBox* m_box;
-    QButtonGroup m_group;
-    QList<QRadioButton*> m_buttons;
+    std::unique_ptr<TNativeRadioGroup> m_native;
+    String m_caption;
     TStrings m_items;
+    int m_itemCount = 0;
     int m_itemIndex = -1;
     int m_columns = 1;
 };

@@ -1,14 +1,18 @@
 #include "TStrings.h"
 
-TStrings::TStrings(QObject* parent)
-    : QObject(parent)
-{
-}
+namespace {
 
-void TStrings::SetStrings(const QStringList& strings)
+constexpr TPropertyInfo Properties[] = {Texts<&TStrings::SetStrings>("Strings")};
+
+} // namespace
+
+const TClassInfo TStrings::ClassInfo{"TStrings", &TObject::ClassInfo, Properties};
+
+void TStrings::SetStrings(const std::vector<String>& strings)
 {
     if (strings == m_strings)
         return;
     m_strings = strings;
-    emit Changed();
+    if (OnChange)
+        OnChange();
 }

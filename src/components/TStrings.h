@@ -1,22 +1,23 @@
 #pragma once
 
-#include <QObject>
-#include <QStringList>
+#include "TObject.h"
+
+#include <vector>
 
 // A list of texts owned by a control, such as a radio group's items.
-class TStrings : public QObject {
-    Q_OBJECT
-    Q_PROPERTY(QStringList Strings READ Strings WRITE SetStrings)
-
+class TStrings : public TObject {
 public:
-    explicit TStrings(QObject* parent = nullptr);
+    TStrings() = default;
 
-    QStringList Strings() const { return m_strings; }
-    void SetStrings(const QStringList& strings);
+    const std::vector<String>& Strings() const { return m_strings; }
+    void SetStrings(const std::vector<String>& strings);
 
-signals:
-    void Changed();
+    // Called after each change.
+    std::function<void()> OnChange;
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 
 private:
-    QStringList m_strings;
+    std::vector<String> m_strings;
 };

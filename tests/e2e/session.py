@@ -79,8 +79,10 @@ class Buses(Private):
     server the subclass starts."""
 
     def _start_buses(self):
-        """The session bus and AT-SPI for self.env, then libatspi bound to them."""
-        self._start_dbus()
+        """The session bus (unless started already) and AT-SPI for self.env,
+        then libatspi bound to them."""
+        if "DBUS_SESSION_BUS_ADDRESS" not in self.env:
+            self._start_dbus()
         self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], log="atspi.log")
         wait_for(self._atspi_bus_up, 10, what="the AT-SPI bus")
         self.spawn(["/usr/libexec/at-spi2-registryd"], log="atspi.log")
@@ -338,6 +340,12 @@ class App:
             x, w = x + dx, 1
         self.click((x, y, w, h))
 
+    def act(self, node, name):
+        """Does the node's action of that name over AT-SPI."""
+        action = node.get_action_iface()
+        return action.do_action([action.get_action_name(i) for i in range(action.get_n_actions())]
+                                .index(name))
+
     def click_node(self, node):
         box = node.get_extents(self.pyatspi.DESKTOP_COORDS)
         self.s.click_at(box.x + box.width // 2, box.y + box.height // 2)
@@ -413,6 +421,15 @@ class AppCase(unittest.TestCase):
     def assertState(self, rows, panel, timeout=3.0):
         """Waits for the rows as [(enabled, checked rating)] and the panel text."""
         self.assertEventually(self.app.state, (list(rows), panel), "window shows", timeout)
+
+    def assertHolds(self, rows, panel, seconds):
+        """The rows and the panel as given at every reading for that long."""
+        deadline = time.monotonic() + seconds
+        while True:
+            self.assertEqual(self.app.state(), (list(rows), panel), "window shows")
+            if time.monotonic() > deadline:
+                return
+            time.sleep(0.02)
 
     def assertStart(self):
         self.assertState(*self.START)

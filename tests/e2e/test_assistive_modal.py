@@ -1,10 +1,14 @@
 """While the end message is up, assistive technology cannot act on the window
 behind it any more than the mouse and the keyboard can."""
 
+import time
 import unittest
 
-from session import (AppCase, EXIT_RECT, REPEAT_CAPTION, WHOLE_RUN, behind_box, finished,
-                     setUpModule)  # noqa: F401
+from session import (AppCase, EXIT_CAPTION, EXIT_RECT, REPEAT_CAPTION, WHOLE_RUN, behind_box,
+                     finished, setUpModule)  # noqa: F401
+
+# Longer than a pressed button takes to click (Qt's animated click: 100 ms).
+CLICK_LANDED_S = 0.4
 
 
 class ActionsBehindTheBox(AppCase):
@@ -64,6 +68,34 @@ class ActionsBehindTheBox(AppCase):
 
         app.click(EXIT_RECT)
         self.assertEqual(app.wait_exit(), 0)
+
+
+class PressedJustBeforeTheBox(AppCase):
+    """A button pressed just before the last choice clicks once the box is up:
+    then it must not act either."""
+
+    start_each_test = False
+
+    def test_press_then_last_choice(self):
+        last = WHOLE_RUN.answers[3]
+        for caption in (REPEAT_CAPTION, EXIT_CAPTION):
+            for gap_ms in (0, 50):
+                with self.subTest(caption=caption, gap_ms=gap_ms):
+                    app = self.start()
+                    for row, rating in enumerate(WHOLE_RUN.answers[:3], start=1):
+                        app.choose(row, rating)
+                        self.assertEnabled(row + 1)
+                    item = dict(app.items(4))[last]
+                    app.act(app.button(caption), "Press")
+                    time.sleep(gap_ms / 1000)
+                    app.act(item, "Toggle")
+                    alert, _ = app.wait_box()
+                    self.assertHolds(*behind_box(WHOLE_RUN), CLICK_LANDED_S)
+                    app.act(app.need(alert, "push button", "OK"), "Press")
+                    app.wait_no_box()
+                    self.assertHolds(*finished(WHOLE_RUN), CLICK_LANDED_S)
+                    app.click(EXIT_RECT)
+                    self.assertEqual(app.wait_exit(), 0)
 
 
 if __name__ == "__main__":

@@ -24,10 +24,10 @@ FIXED = {"Перед вами": (0, 0, 255), "Уверен": (255, 0, 255), "Н�
 BLEND = 8
 # A colour must cover this many pixels to count as the text's own, not a blend at its edges.
 CORE_PIXELS = 2
-# The light face's pictures: the window built directly with Qt (the start-up
-# benchmark's reference) at the start, the README's screenshot after a run.
+# The light face's pictures, drawn in the same run on the same fonts: the
+# window built directly with Qt (the start-up benchmark's reference), at the
+# start and as the run leaves it.
 BARE_WINDOW = os.environ.get("HALFBOTTLE_BARE_WINDOW")
-REFERENCE_AFTER_RUN = os.path.join(HERE, "..", "..", "docs", "screenshot.png")
 
 
 def luminance(rgb):
@@ -170,7 +170,9 @@ class Themes(AppCase):
     def test_default_theme_unchanged(self):
         if BARE_WINDOW:
             self.s.move_pointer(0, 0)
-            bare = self.bare_window_picture()
+            references = {"start": self.bare_window_picture(),
+                          "after the run": self.bare_window_picture(
+                              "--finished", ",".join(map(str, WHOLE_RUN.answers)), WHOLE_RUN.total)}
         app = self.launch({})
         window = self.s.geometry(app.wid)
         moments = self.take_moments("light")
@@ -182,25 +184,27 @@ class Themes(AppCase):
                     changed[name] = f"{hex_colour(text)}, set {hex_colour(fixed)}"
             with self.subTest(moment=moment):
                 self.assertEqual(changed, {})
-        pictures = {"after the run": (self.screens["after the run"], Image.open(REFERENCE_AFTER_RUN))}
-        if BARE_WINDOW:
-            pictures["start"] = (self.screens["start"], bare)
-        for moment, (screen, reference) in pictures.items():
-            with self.subTest(picture=moment):
-                shown = screen.crop((window[0], window[1], window[0] + window[2], window[1] + window[3]))
-                self.assertIsNone(_difference(shown, reference.convert("RGB")),
-                                  f"{moment}: the window differs from the light reference")
         if not BARE_WINDOW:
-            self.skipTest("the benchmark's reference window is not built: start not compared")
+            self.skipTest("the benchmark's reference window is not built: pictures not compared")
+        for moment, reference in references.items():
+            with self.subTest(picture=moment):
+                screen = self.screens[moment]
+                shown = screen.crop((window[0], window[1], window[0] + window[2], window[1] + window[3]))
+                self.assertIsNone(_difference(shown, reference),
+                                  f"{moment}: the window differs from the light reference")
 
-    def bare_window_picture(self):
-        process = e2e._spawn([BARE_WINDOW], env=dict(self.s.env, QT_QPA_PLATFORM="xcb"),
+    def bare_window_picture(self, *args):
+        process = e2e._spawn([BARE_WINDOW, *args], env=dict(self.s.env, QT_QPA_PLATFORM="xcb"),
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             wid = wait_for(lambda: next((wid for wid, name in self.s.windows_of(process.pid).items()
                                          if name == TITLE), None), 10, what="the reference window")
             x, y, w, h = self.s.geometry(wid)
-            return self.screen("light-reference").crop((x, y, x + w, y + h))
+            if args:
+                # As the program's window is after the run: active, its focus on the exit button.
+                self.s.focus(wid)
+            name = "light-reference" + ("-finished" if args else "")
+            return self.screen(name).crop((x, y, x + w, y + h))
         finally:
             e2e._stop(process)
 

@@ -37,9 +37,13 @@ def _cores_allowed():
     resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
 
-def _run_in(folder, argv, env):
+def _run_in(folder, argv, env, timeout=30):
     return subprocess.run(argv, cwd=folder, env=env, preexec_fn=_cores_allowed,
-                          stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+
+
+# A start that fails says so at once: a few seconds, also with the sanitizers.
+FAILS_WITHIN_S = 10
 
 
 class StartFailures(unittest.TestCase):
@@ -88,6 +92,10 @@ class StartFailures(unittest.TestCase):
         display = e2e.find_free_display()
         without_wayland, _ = self._with_platforms("no-wayland", keep=lambda p: not p.startswith("libqwayland"))
         broken_xcb, broken_platforms = self._with_platforms("broken-xcb", change=self._xcb_needing_what_is_not_there)
+        # Kernel mode setting on a device that is not there, whatever this machine has.
+        kms_config = os.path.join(self.tmp, "kms.json")
+        with open(kms_config, "w") as config:
+            config.write('{ "device": "%s" }\n' % os.path.join(self.tmp, "no-dri-card"))
         cases = {
             "DISPLAY unset": (
                 _clean_env(),
@@ -124,12 +132,32 @@ class StartFailures(unittest.TestCase):
                 "halfbottle: the display platform 'linuxfb' cannot start: Failed to open framebuffer "
                 f"{self.tmp}/no-fb (No such file or directory) / linuxfb: Failed to initialize screen / "
                 "no screens available, assuming 24-bit color"),
+            "a platform that shows only what Vulkan draws": (
+                _clean_env(QT_QPA_PLATFORM="vkkhrdisplay", XDG_RUNTIME_DIR=runtime),
+                "halfbottle: the display platform 'vkkhrdisplay' cannot start: "
+                "it shows only windows drawn through Vulkan, which this one is not"),
+            "no device for EGL": (
+                _clean_env(QT_QPA_PLATFORM="eglfs", QT_QPA_EGLFS_INTEGRATION="eglfs_kms",
+                           QT_QPA_EGLFS_KMS_CONFIG=kms_config, XDG_RUNTIME_DIR=runtime),
+                "halfbottle: the display platform 'eglfs' cannot start: Could not open DRM device"),
+            "control characters in the platform's name": (
+                _clean_env(QT_QPA_PLATFORM="halfbottle\x1b[31m\nnone", DISPLAY=display),
+                "halfbottle: there is no display platform 'halfbottle\\x1b[31m\\nnone'"),
+            # libwayland says it first, on a line of its own.
+            "Wayland without XDG_RUNTIME_DIR": (
+                _clean_env(QT_QPA_PLATFORM="wayland", WAYLAND_DISPLAY="halfbottle-none"),
+                "error: XDG_RUNTIME_DIR is invalid or not set in the environment.\n"
+                "halfbottle: the display platform 'wayland' cannot start: "
+                "XDG_RUNTIME_DIR is not set, so the compositor's socket 'halfbottle-none' cannot be found"),
         }
         for name, (env, line, *program) in cases.items():
             with self.subTest(name):
                 folder = os.path.join(self.tmp, name.replace(" ", "-").replace(",", ""))
                 os.mkdir(folder)
-                result = _run_in(folder, program or [PROGRAM], env)
+                try:
+                    result = _run_in(folder, program or [PROGRAM], env, FAILS_WITHIN_S)
+                except subprocess.TimeoutExpired as hung:
+                    self.fail(f"still running after {FAILS_WITHIN_S} s; it said {hung.stderr!r}")
                 self.assertEqual(result.returncode, 1, result.stderr.decode())
                 self.assertEqual(result.stderr.decode(), line + "\n")
                 self.assertEqual(result.stdout, b"")

@@ -9,17 +9,16 @@ import os
 import re
 import struct
 import subprocess
-import sys
 import unittest
 
 import base
+import layout
+import session as e2e
 import wine
 
 MSI = os.environ["HALFBOTTLE_MSI"]
 UPGRADE_MSI = os.environ["HALFBOTTLE_UPGRADE_MSI"]
 PACKAGED_EXE = os.environ["HALFBOTTLE_PACKAGED_EXE"]
-# The packages carry a stand-in window until the Win32 widget set builds the program.
-STAND_IN = os.environ.get("HALFBOTTLE_PACKAGED_STAND_IN") == "1"
 ARCH = os.environ["HALFBOTTLE_ARCH"]
 
 TITLE = "Проверь себя!"
@@ -223,16 +222,18 @@ class Installer(unittest.TestCase):
         def close():
             # Unanswered when the window is gone before the message returns.
             self.inspect("send", "close", reading.window["hwnd"], check=False)
-
-            def gone():
-                try:
-                    self.inspect("--exe", "halfbottle.exe", "window")
-                except AssertionError:
-                    return True
-                return False
-            base.wait_for(gone, 10, what="the program to end")
+            self.wait_program_gone()
         reading.close = close
         return reading
+
+    def wait_program_gone(self):
+        def gone():
+            try:
+                self.inspect("--exe", "halfbottle.exe", "window")
+            except AssertionError:
+                return True
+            return False
+        base.wait_for(gone, 10, what="the program to end")
 
     def test_install_puts_the_program_in_the_menu_and_installed_apps_and_uninstall_takes_all_away(self):
         before = self.clean_state()
@@ -292,41 +293,37 @@ class Installer(unittest.TestCase):
         self.assertLeftAsBefore(before, [msi_property(MSI, "ProductCode"), msi_property(UPGRADE_MSI, "ProductCode"),
                                          msi_property(MSI, "UpgradeCode")])
 
-    @unittest.skipIf(STAND_IN, "the packages hold a stand-in window until the Win32 widget set builds "
-                               "halfbottle.exe; a whole test needs the program itself")
     def test_the_installed_program_runs_a_whole_test_from_its_shortcut(self):
         self.assertEqual(self.msiexec("/i", MSI, "/qn"), 0)
         link, = self.shortcuts()
-        reading = self.assertStartsFromShortcut(link)
-        reading = self.read()
-        rows = sorted({c["rect"][1] for c in reading.controls if c["class"].lower() == "button"
-                       and c["text"] in "12345" and c["text"]})
-        self.assertEqual(len(rows), 4, reading.controls)
+        self.assertStartsFromShortcut(link)
+        start = self.read()
 
-        def enabled(hwnd):
-            return next(c for c in self.read().controls if c["hwnd"] == hwnd)["enabled"]
+        def item(reading, row, rating):
+            return next(c for c in reading.controls if tuple(c["placed"]) == e2e.item_rect(row, rating))
 
-        # The typical run: 2, 4, 3 and 5 make 14.
-        for row, choice in zip(rows, "2435"):
-            button = next(c for c in reading.controls if c["rect"][1] == row and c["text"] == choice)
-            base.wait_for(lambda: enabled(button["hwnd"]), 10, what=f"the row of {choice} enabled")
-            x, y, width, height = button["rect"]
-            self.session.click_at(x + width // 2, y + height // 2)
-        box = self.read("box").boxes
-        self.assertEqual([b["text"] for b in box], ["Конец теста"])
-        self.session.key("Return")
-        base.wait_for(lambda: any(c["text"] == "14" for c in self.read().controls), 10,
-                      what="the total on the panel")
+        panel = next(c["hwnd"] for c in start.controls if c["placed"][:2] == list(layout.bounds("Panel1")[:2]))
+
+        def panel_text():
+            return self.read("window").by_handle(panel)["text"]
+
+        # The typical run: 2, 4, 3 and 5, a realist's 14.
+        for row, rating in enumerate((2, 4, 3, 5), start=1):
+            hwnd = item(start, row, rating)["hwnd"]
+            base.wait_for(lambda: self.read("window").by_handle(hwnd)["enabled"], 10, what=f"row {row} unlocked")
+            x, y, width, height = item(start, row, rating)["rect"]
+            self.session.click_at(x + 6, y + height // 2)
+        boxes = self.read("box").boxes
+        self.assertEqual([(b["title"], b["text"]) for b in boxes], [(e2e.BOX_TITLE, e2e.BOX_TEXT)])
+        self.assertEqual(panel_text(), "Вы реалист")
+        self.inspect("send", "click", boxes[0]["buttons"][0]["hwnd"])
+        base.wait_for(lambda: panel_text() == "14", 10, what="the total on the panel")
+        self.session.screenshot(f"windows_installed_{ARCH}", tuple(start.window["rect"]))
         # The exit button ends the program.
-        exit_button = next(c for c in self.read().controls if c["text"].replace("&", "") == "Выход")
-        x, y, width, height = exit_button["rect"]
+        x, y, width, height = start.control("&Выход")["rect"]
         self.session.click_at(x + width // 2, y + height // 2)
-        self.assertEqual(self.inspect("--exe", "halfbottle.exe", "window"), [])
+        self.wait_program_gone()
 
 
 if __name__ == "__main__":
-    result = unittest.main(exit=False, verbosity=2).result
-    if not result.wasSuccessful():
-        sys.exit(1)
-    # A run whose every test skipped is reported to ctest as skipped, not passed.
-    sys.exit(77 if result.testsRun and len(result.skipped) == result.testsRun else 0)
+    unittest.main(verbosity=2)

@@ -6,13 +6,19 @@ seconds; a copy whose system files are hard links takes a fraction of one).
 The programs start on the session's Xvfb, bare or under a window manager,
 and are read by the tests' own Win32 inspector (tests/win32/win32inspect.cpp),
 which answers in JSON lines.
+
+With no window manager, Wine waits up to 2 s for one whenever a visible
+top-level window (a message box too) is destroyed; under openbox it does not.
 """
 
 import fcntl
 import json
 import os
 import shutil
+import signal
 import subprocess
+import sys
+import threading
 
 import base
 
@@ -23,6 +29,8 @@ WINDOWS_BUILD = os.environ.get("HALFBOTTLE_WINDOWS_BUILD") or os.path.normpath(
 INSPECTOR = os.environ.get("HALFBOTTLE_INSPECTOR") or os.path.join(WINDOWS_BUILD, "tests", "win32",
                                                                  "win32inspect.exe")
 # Shared by both widths' builds (scripts/setup.sh's build_windows).
+# Wine's 64-bit MSAA answers no other process; its 32-bit one reads programs of both widths.
+MSAA_INSPECTOR = os.environ.get("HALFBOTTLE_MSAA_INSPECTOR") or INSPECTOR
 TEMPLATE = os.environ.get("HALFBOTTLE_WINE_TEMPLATE") or os.path.normpath(
     os.path.join(HERE, "..", "..", "build-wine", "template"))
 
@@ -59,7 +67,12 @@ def _current(prefix):
             made = stamp.read().split()[0]
     except (OSError, IndexError):
         return False
-    return not os.path.exists(WINE_INF) or made == str(int(os.stat(WINE_INF).st_mtime))
+    if os.path.exists(WINE_INF) and made != str(int(os.stat(WINE_INF).st_mtime)):
+        return False
+    # Fonts installed since the prefix was made are not in it yet.
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    return all(os.path.lexists(os.path.join(fonts, os.path.basename(font)))
+               for font in SYSTEM_FONTS if os.path.exists(font))
 
 
 def boot(prefix, env, timeout=120):
@@ -71,23 +84,17 @@ def boot(prefix, env, timeout=120):
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=timeout)
 
 
-def ensure_template(template=TEMPLATE, env=None):
-    """The template prefix, made once; other tests asking meanwhile wait for it."""
-    os.makedirs(os.path.dirname(template), exist_ok=True)
-    with open(template + ".lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not _current(template):
-            shutil.rmtree(template, ignore_errors=True)
-            partial = template + ".partial"
-            shutil.rmtree(partial, ignore_errors=True)
-            boot(partial, base.clean_env() if env is None else env)
-            fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
-            os.makedirs(fonts, exist_ok=True)
-            for font in SYSTEM_FONTS:
-                if os.path.exists(font):
-                    os.symlink(font, os.path.join(fonts, os.path.basename(font)))
-            os.rename(partial, template)
-    return template
+def _make_template(template, env):
+    shutil.rmtree(template, ignore_errors=True)
+    partial = template + ".partial"
+    shutil.rmtree(partial, ignore_errors=True)
+    boot(partial, base.clean_env() if env is None else env)
+    fonts = os.path.join(partial, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for font in SYSTEM_FONTS:
+        if os.path.exists(font):
+            os.symlink(font, os.path.join(fonts, os.path.basename(font)))
+    os.rename(partial, template)
 
 
 def _link_or_copy(source, target):
@@ -98,9 +105,14 @@ def _link_or_copy(source, target):
 
 
 def new_prefix(path, template=TEMPLATE, env=None):
-    """A prefix of its own at path, from the template (made first if need be)."""
-    ensure_template(template, env)
-    shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
+    """A prefix of its own at path, from the template, which the first caller
+    makes; the others wait for it, and none copies it while it is remade."""
+    os.makedirs(os.path.dirname(os.path.abspath(template)), exist_ok=True)
+    with open(template + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        if not _current(template):
+            _make_template(template, env)
+        shutil.copytree(template, path, symlinks=True, copy_function=_link_or_copy)
     return path
 
 
@@ -129,6 +141,9 @@ class Inspection:
     def of(self, kind):
         return [record for record in self.records if record["type"] == kind]
 
+    def by_handle(self, hwnd):
+        return next(c for c in self.controls if c["hwnd"] == hwnd)
+
     def control(self, text, cls=None):
         """The one control with this text (and class, given)."""
         found = [c for c in self.controls if c["text"] == text and (cls is None or c["class"].lower() == cls.lower())]
@@ -155,8 +170,20 @@ class WineSession(base.XServer):
         self.env = wine_env(self.env, self.prefix)
         # One server for the whole session, so that Wine's own services start once.
         self.spawn(["wineserver", "-f", "-p"], log="wineserver.log")
+        self._start_services()
         if self.manager_name:
             self._start_manager()
+
+    def _start_services(self):
+        """Wine's services and desktop, started by the first program of the prefix, keep
+        its output open: started here into a log, so that no reading of a program's
+        output waits for them to end."""
+        if threading.current_thread() is threading.main_thread():
+            # A test ended from outside (ctest's timeout) still takes its prefix's processes with it.
+            signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+        with open(os.path.join(self.tmp, "services.log"), "w") as log:
+            subprocess.run(["wine", INSPECTOR, "--hwnd", "1", "window"], env=self.env, stdout=log, stderr=log,
+                           timeout=60, check=False)
 
     def _start_manager(self):
         import wm
@@ -170,6 +197,18 @@ class WineSession(base.XServer):
         check = self.x.screen().root.get_full_property(self._atom("_NET_SUPPORTING_WM_CHECK"),
                                                        X.AnyPropertyType)
         return self.window_name(check.value[0]) if check is not None else None
+
+    def wait_x_window(self, title, timeout=10.0):
+        """The X window of that title (inside the manager's frame, if any)."""
+        return base.wait_for(lambda: next((w.id for w in self.clients() if self.window_name(w.id) == title), None),
+                             timeout, what=f"the X window {title!r}")
+
+    def frame_extents(self, wid):
+        """(left, right, top, bottom) of the manager's frame."""
+        from Xlib import X
+        window = self.x.create_resource_object("window", wid)
+        prop = window.get_full_property(self._atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+        return tuple(prop.value) if prop is not None else (0, 0, 0, 0)
 
     def stop(self):
         if os.path.isdir(self.prefix):
@@ -190,8 +229,12 @@ class WineSession(base.XServer):
         return parse_lines(done.stdout)
 
     def read(self, title, what="dump", wait_ms=10000):
-        """The window of that title as the inspector reads it."""
-        return Inspection(self.inspect("--wait", wait_ms, "--title", title, what))
+        """The window of that title as the inspector reads it (what: window, box, msaa or dump)."""
+        records = self.inspect("--wait", wait_ms, "--title", title, what)
+        if what in ("dump", "msaa") and MSAA_INSPECTOR != INSPECTOR:
+            records = [r for r in records if r["type"] != "msaa"]
+            records += self.inspect("--wait", wait_ms, "--title", title, "msaa", inspector=MSAA_INSPECTOR)
+        return Inspection(records)
 
     def send(self, message, hwnd):
         """click, command or close, sent as another process would."""

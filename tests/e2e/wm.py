@@ -17,6 +17,8 @@ MANAGERS = {
     "fluxbox": (["fluxbox", "-no-slit", "-no-toolbar"], "Fluxbox"),
     "icewm": (["icewm"], "IceWM"),
     "xfwm4": (["xfwm4", "--compositor=off"], "Xfwm4"),
+    # Draws its frames with Breeze (package breeze), and none without it.
+    "kwin_x11": (["kwin_x11", "--replace"], "KWin"),
 }
 
 

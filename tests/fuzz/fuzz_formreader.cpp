@@ -17,13 +17,6 @@
 // and handlers to bind, so that a description gets all the way through the
 // reader: syntax, properties, references, fields, checks and events.
 class TForm1 : public TForm {
-    Q_OBJECT
-    Q_PROPERTY(TLabel* Label1 MEMBER Label1)
-    Q_PROPERTY(TPanel* Panel1 MEMBER Panel1)
-    Q_PROPERTY(TRadioGroup* RadioGroup1 MEMBER RadioGroup1)
-    Q_PROPERTY(TBitBtn* BitBtn1 MEMBER BitBtn1)
-    Q_PROPERTY(TButton* Button1 MEMBER Button1)
-
 public:
     TLabel* Label1 = nullptr;
     TPanel* Panel1 = nullptr;
@@ -31,13 +24,34 @@ public:
     TBitBtn* BitBtn1 = nullptr;
     TButton* Button1 = nullptr;
 
-public slots:
-    void RadioGroup1Click(QObject*) { }
-    void RadioGroup2Click(QObject*) { }
-    void RadioGroup3Click(QObject*) { }
-    void RadioGroup4Click(QObject*) { }
-    void Button1Click(QObject*) { }
+    void RadioGroup1Click(TObject*) { }
+    void RadioGroup2Click(TObject*) { }
+    void RadioGroup3Click(TObject*) { }
+    void RadioGroup4Click(TObject*) { }
+    void Button1Click(TObject*) { }
+
+    static const TClassInfo ClassInfo;
+    const TClassInfo& ClassType() const override { return ClassInfo; }
 };
+
+namespace {
+constexpr TFieldInfo Fields[] = {
+    Field<&TForm1::Label1>("Label1", TLabel::ClassInfo),
+    Field<&TForm1::Panel1>("Panel1", TPanel::ClassInfo),
+    Field<&TForm1::RadioGroup1>("RadioGroup1", TRadioGroup::ClassInfo),
+    Field<&TForm1::BitBtn1>("BitBtn1", TBitBtn::ClassInfo),
+    Field<&TForm1::Button1>("Button1", TButton::ClassInfo),
+};
+constexpr THandlerInfo Handlers[] = {
+    Handler<&TForm1::RadioGroup1Click>("RadioGroup1Click"),
+    Handler<&TForm1::RadioGroup2Click>("RadioGroup2Click"),
+    Handler<&TForm1::RadioGroup3Click>("RadioGroup3Click"),
+    Handler<&TForm1::RadioGroup4Click>("RadioGroup4Click"),
+    Handler<&TForm1::Button1Click>("Button1Click"),
+};
+} // namespace
+
+const TClassInfo TForm1::ClassInfo{"TForm1", &TForm::ClassInfo, {}, nullptr, Fields, Handlers};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -56,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     TForm1 form;
     try {
-        form::LoadFormText(form, text, QStringLiteral("fuzz.form"));
+        form::LoadFormText(form, std::string_view(text.constData(), size), "fuzz.form");
     } catch (const form::LoadError& error) {
         // Every failure points into the text.
         if (error.position.line < 1 || error.position.column < 1)
@@ -64,5 +78,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     return 0;
 }
-
-#include "fuzz_formreader.moc"

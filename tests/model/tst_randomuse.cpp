@@ -1,6 +1,8 @@
 #include "Rules.h"
 #include "TestMain.h"
 
+#include "QtWidgets.h"
+
 #include "Unit1.h"
 
 #include <QAccessible>
@@ -24,6 +26,11 @@
 // HALFBOTTLE_RANDOM_SEED picks the seed ("random" for a new one) and
 // HALFBOTTLE_RANDOM_STEPS how many steps to take; a failure prints the seed
 // and the shortest sequence of actions that still fails.
+//
+// Then a storm of assistive technology's actions, each sent without waiting
+// for what the one before set off, checked against what the rules fix while
+// the end message is up and once it is closed; HALFBOTTLE_STORM_STEPS says
+// how many, from the same seed.
 
 using model::Action;
 
@@ -43,22 +50,22 @@ QList<TRadioGroup*> Rows(const TForm1& form)
 model::State Observe(const TForm1& form)
 {
     model::State seen;
-    QWidget* window = form.Widget();
+    QWidget* window = qt::WidgetOf(form);
     if (!window->isVisible()) {
         seen.running = false;
         return seen;
     }
     const QList<TRadioGroup*> rows = Rows(form);
     for (int r = 0; r < model::rowCount; ++r) {
-        seen.enabled[r] = rows[r]->Widget()->isEnabled();
+        seen.enabled[r] = qt::WidgetOf(*rows[r])->isEnabled();
         seen.choice[r] = -1;
         for (int i = 0; i < model::itemCount; ++i) {
-            if (rows[r]->Buttons()[i]->isChecked())
+            if (qt::ItemsOf(*rows[r])[i]->isChecked())
                 seen.choice[r] = seen.choice[r] == -1 ? i : -2; // -2: more than one
         }
     }
     seen.score = Score;
-    seen.panel = form.Panel1->Caption().toStdString();
+    seen.panel = Q(form.Panel1->Caption()).toStdString();
     const QMessageBox* box = OpenBox();
     seen.boxUp = box && box->text() == QStringLiteral("Конец теста");
 
@@ -68,14 +75,14 @@ model::State Observe(const TForm1& form)
         seen.focus = {box->isAncestorOf(focus) ? Focus::Box : Focus::Nowhere};
     } else if (QGuiApplication::focusWindow() != window->windowHandle() || !focus) {
         seen.focus = {Focus::Nowhere}; // keys would go nowhere
-    } else if (focus == form.BitBtn1->Widget()) {
+    } else if (focus == qt::WidgetOf(*form.BitBtn1)) {
         seen.focus = {Focus::Exit};
-    } else if (focus == form.Button1->Widget()) {
+    } else if (focus == qt::WidgetOf(*form.Button1)) {
         seen.focus = {Focus::Repeat};
     } else {
         seen.focus = {Focus::Nowhere};
         for (int r = 0; r < model::rowCount; ++r) {
-            if (const auto i = rows[r]->Buttons().indexOf(focus); i >= 0)
+            if (const auto i = qt::ItemsOf(*rows[r]).indexOf(focus); i >= 0)
                 seen.focus = {Focus::Item, r, int(i)};
         }
     }
@@ -96,15 +103,15 @@ bool Settled(const TForm1& form)
 {
     if (accessActionPending)
         return false;
-    if (requestedSize.isValid() && form.Widget()->isVisible() && form.Widget()->size() != requestedSize)
+    if (requestedSize.isValid() && qt::WidgetOf(form)->isVisible() && qt::WidgetOf(form)->size() != requestedSize)
         return false;
-    if (const auto* scroll = form.Widget()->findChild<QScrollArea*>()) {
+    if (const auto* scroll = qt::WidgetOf(form)->findChild<QScrollArea*>()) {
         for (const QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
-            if (form.Widget()->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
+            if (qt::WidgetOf(form)->isVisible() && bar->isVisible() != (bar->maximum() > bar->minimum()))
                 return false;
         }
     }
-    QList<QAbstractButton*> buttons = form.Widget()->findChildren<QAbstractButton*>();
+    QList<QAbstractButton*> buttons = qt::WidgetOf(form)->findChildren<QAbstractButton*>();
     if (const QMessageBox* box = OpenBox())
         buttons += box->findChildren<QAbstractButton*>();
     return std::none_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); });
@@ -145,7 +152,7 @@ void SendKey(QWindow* target, model::Key key)
 
 void Perform(TForm1& form, const Action& action)
 {
-    QWidget* window = form.Widget();
+    QWidget* window = qt::WidgetOf(form);
     QMessageBox* box = OpenBox();
     switch (action.kind) {
     case Action::Click: {
@@ -164,9 +171,9 @@ void Perform(TForm1& form, const Action& action)
     case Action::AccessAction: {
         QWidget* widget = nullptr;
         switch (action.control) {
-        case model::Control::Item: widget = Rows(form)[action.row]->Buttons()[action.item]; break;
-        case model::Control::Exit: widget = form.BitBtn1->Widget(); break;
-        case model::Control::Repeat: widget = form.Button1->Widget(); break;
+        case model::Control::Item: widget = qt::ItemsOf(*Rows(form)[action.row])[action.item]; break;
+        case model::Control::Exit: widget = qt::WidgetOf(*form.BitBtn1); break;
+        case model::Control::Repeat: widget = qt::WidgetOf(*form.Button1); break;
         case model::Control::BoxOk: widget = box ? box->button(QMessageBox::Ok) : nullptr; break;
         }
         QAccessibleInterface* accessible = widget ? QAccessible::queryAccessibleInterface(widget) : nullptr;
@@ -220,8 +227,8 @@ Outcome RunSequence(const std::function<std::optional<Action>(const model::Rules
     Outcome outcome;
     auto form = std::make_unique<TForm1>();
     form->Show();
-    QApplication::setActiveWindow(form->Widget());
-    if (!QTest::qWaitForWindowActive(form->Widget())) {
+    QApplication::setActiveWindow(qt::WidgetOf(*form));
+    if (!QTest::qWaitForWindowActive(qt::WidgetOf(*form))) {
         outcome.failure = "the window did not become active";
         return outcome;
     }
@@ -399,6 +406,223 @@ Action Accessible(model::Access access, model::Control control, int row = 0, int
 
 Action CloseBoxBy(model::BoxClose how) { return {.kind = Action::CloseBoxBy, .how = how}; }
 
+// What the end message holds still behind it: the rows, the score, the
+// panel, and the control the window would give the keyboard back to.
+struct Behind {
+    model::State state;
+    const QWidget* focus = nullptr;
+
+    bool operator==(const Behind&) const = default;
+};
+
+Behind ObserveBehind(const TForm1& form)
+{
+    model::State state = Observe(form);
+    state.focus = {model::Focus::Nowhere};
+    state.boxUp = false;
+    return {state, qt::WidgetOf(form)->focusWidget()};
+}
+
+// Assistive technology's actions with random pauses between them, from 0 to
+// longer than a pressed button takes to click, so that presses often land
+// after an action that opens the end message. Whenever the message is up
+// the window behind it must stay as it was when it opened, and once it has
+// closed the run must be finished by the rules.
+class Storm : public QObject {
+public:
+    Storm(std::uint64_t seed, long steps)
+        : m_random(seed)
+        , m_steps(steps)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    QStringList Run()
+    {
+        while (m_taken < m_steps && m_violations.size() < 10) {
+            Score = 0;
+            m_form = std::make_unique<TForm1>();
+            m_form->Show();
+            QApplication::setActiveWindow(qt::WidgetOf(*m_form));
+            if (!QTest::qWaitForWindowActive(qt::WidgetOf(*m_form)))
+                return {QStringLiteral("the window did not become active")};
+            QEventLoop loop;
+            m_loop = &loop;
+            Schedule(0);
+            loop.exec();
+            m_loop = nullptr;
+            m_form.reset();
+            m_boxUp = m_closed = false;
+        }
+        return m_violations;
+    }
+
+    int Boxes() const { return m_boxes; }
+    // Boxes that opened while a press on the window behind was yet to click.
+    int BoxesOverAPress() const { return m_boxesOverAPress; }
+    long Taken() const { return m_taken; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_form && watched == qt::WidgetOf(*m_form) && event->type() == QEvent::Hide && m_boxUp)
+            Violation(QStringLiteral("the window closed while the end message was up"));
+        // Once the window has closed the program ends: a box still to come is no concern.
+        auto* box = m_form && qt::WidgetOf(*m_form)->isVisible() ? qobject_cast<QMessageBox*>(watched) : nullptr;
+        if (box && event->type() == QEvent::Show) {
+            m_boxUp = true;
+            ++m_boxes;
+            m_behind = ObserveBehind(*m_form);
+            const QList<QAbstractButton*> buttons = qt::WidgetOf(*m_form)->findChildren<QAbstractButton*>();
+            if (std::any_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); }))
+                ++m_boxesOverAPress;
+        } else if (box && event->type() == QEvent::Hide && m_boxUp) {
+            Check(QStringLiteral("as the end message closes"));
+            m_boxUp = false;
+            m_closed = true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+
+    void Schedule(int ms)
+    {
+        QTimer::singleShot(ms, m_loop, [this] { Step(); });
+    }
+
+    // The end message's own loop runs inside the storm's: it goes first.
+    void Finish()
+    {
+        m_boxUp = false;
+        if (QMessageBox* box = OpenBox())
+            box->reject();
+        m_loop->quit();
+    }
+
+    void Violation(const QString& what)
+    {
+        m_violations.append(QStringLiteral("step %1, box %2: %3").arg(m_taken).arg(m_boxes).arg(what));
+    }
+
+    void Check(const QString& when)
+    {
+        const Behind now = ObserveBehind(*m_form);
+        if (now == m_behind)
+            return;
+        Violation(QStringLiteral("the window behind the end message changed %1:\n    was: %2\n    now: %3")
+                      .arg(when, Describe(m_behind), Describe(now)));
+        m_behind = now;
+    }
+
+    QString Describe(const Behind& behind) const
+    {
+        const std::string state = behind.state.Describe();
+        QString focus = QStringLiteral("nothing");
+        if (const auto* button = qobject_cast<const QAbstractButton*>(behind.focus))
+            focus = button->text();
+        const QList<TRadioGroup*> rows = Rows(*m_form);
+        for (int r = 0; r < model::rowCount; ++r) {
+            if (const auto i = qt::ItemsOf(*rows[r]).indexOf(behind.focus); i >= 0)
+                focus = QStringLiteral("item %1 of row %2").arg(i + 1).arg(r + 1);
+        }
+        return QString::fromStdString(state.substr(0, state.rfind("; focus on "))) + QStringLiteral("; its focus on ")
+            + focus;
+    }
+
+    // Finished: every row grey and still showing its choice, the total on the panel.
+    void CheckFinished()
+    {
+        model::State expected = m_behind.state;
+        expected.enabled.fill(false);
+        expected.panel = std::to_string(expected.score);
+        const Behind now = ObserveBehind(*m_form);
+        if (now.state != expected)
+            Violation(QStringLiteral(
+                "the run is not finished once the end message has closed:\n    expected: %1\n       shown: %2")
+                          .arg(Describe({expected, now.focus}), Describe(now)));
+    }
+
+    void Step()
+    {
+        if (!qt::WidgetOf(*m_form)->isVisible()) { // the exit button ended the run
+            Finish();
+            return;
+        }
+        if (m_boxUp)
+            Check(QStringLiteral("while the end message was up"));
+        if (m_closed) {
+            m_closed = false;
+            CheckFinished();
+        }
+        if (m_taken >= m_steps || m_violations.size() >= 10) {
+            Finish();
+            return;
+        }
+        ++m_taken;
+        // The same draws for every step, whatever the window shows, so that a
+        // seed gives the same actions; only when each lands against Qt's
+        // timers varies with the machine's speed.
+        const int kind = Pick(0, 99), access = Pick(0, 2), anyRow = Pick(0, 4), row = Pick(0, model::rowCount - 1),
+                  item = Pick(0, model::itemCount - 1);
+        static constexpr int pauses[] = {0, 0, 0, 0, 0, 0, 10, 40, 150};
+        Schedule(pauses[Pick(0, int(std::size(pauses)) - 1)]);
+        Act(kind, model::Access(access), anyRow == 0 ? row : -1, item); // may return only once the box has closed
+    }
+
+    // row -1: the last row open, which takes the run on.
+    void Act(int kind, model::Access access, int row, int item)
+    {
+        QWidget* target = nullptr;
+        if (QMessageBox* box = OpenBox(); box && kind < 50) {
+            target = box->button(QMessageBox::Ok);
+            access = model::Access::Press;
+        } else if (kind < 85) {
+            const QList<TRadioGroup*> rows = Rows(*m_form);
+            if (row < 0) {
+                row = 0;
+                while (row + 1 < model::rowCount && rows[row + 1]->Enabled())
+                    ++row;
+            }
+            target = qt::ItemsOf(*rows[row])[item];
+        } else if (kind < 97) {
+            target = qt::WidgetOf(*m_form->Button1);
+        } else {
+            target = qt::WidgetOf(*m_form->BitBtn1);
+        }
+        static const QString* const names[] = {&QAccessibleActionInterface::pressAction(),
+            &QAccessibleActionInterface::toggleAction(), &QAccessibleActionInterface::setFocusAction()};
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(target);
+        if (QAccessibleActionInterface* actions = accessible ? accessible->actionInterface() : nullptr)
+            actions->doAction(*names[int(access)]);
+    }
+
+    std::mt19937_64 m_random;
+    long m_steps;
+    long m_taken = 0;
+    std::unique_ptr<TForm1> m_form;
+    QEventLoop* m_loop = nullptr;
+    bool m_boxUp = false;
+    bool m_closed = false;
+    Behind m_behind;
+    int m_boxes = 0;
+    int m_boxesOverAPress = 0;
+    QStringList m_violations;
+};
+
+std::uint64_t Seed()
+{
+    const QString seedText = qEnvironmentVariable("HALFBOTTLE_RANDOM_SEED", "20261222");
+    return seedText == "random" ? std::random_device()() : seedText.toULongLong();
+}
+
+long Steps(const char* variable, long otherwise)
+{
+    const int steps = qEnvironmentVariableIntValue(variable);
+    return steps > 0 ? steps : otherwise;
+}
+
 } // namespace
 
 class TestRandomUse : public QObject {
@@ -452,11 +676,8 @@ private slots:
 
     void windowFollowsTheRules()
     {
-        const QString seedText = qEnvironmentVariable("HALFBOTTLE_RANDOM_SEED", "20261222");
-        const std::uint64_t seed = seedText == "random" ? std::random_device()() : seedText.toULongLong();
-        const long steps = qEnvironmentVariableIntValue("HALFBOTTLE_RANDOM_STEPS") > 0
-            ? qEnvironmentVariableIntValue("HALFBOTTLE_RANDOM_STEPS")
-            : 3000;
+        const std::uint64_t seed = Seed();
+        const long steps = Steps("HALFBOTTLE_RANDOM_STEPS", 3000);
 
         Generator generator(seed);
         long taken = 0;
@@ -487,6 +708,25 @@ private slots:
             }
         }
         qInfo("seed %llu: %d sequences, %ld steps", static_cast<unsigned long long>(seed), sequences, taken);
+    }
+
+    void assistiveStormHoldsAtTheBox()
+    {
+        const std::uint64_t seed = Seed();
+        Storm storm(seed, Steps("HALFBOTTLE_STORM_STEPS", 1000));
+        const QStringList violations = storm.Run();
+        // Each in full: a test's failure message is cut short.
+        for (const QString& violation : violations)
+            qWarning("%s", qPrintable(violation));
+        QVERIFY2(violations.isEmpty(),
+            qPrintable(QStringLiteral("seed %1: %2 rules broken around %3 end messages, as above")
+                           .arg(seed)
+                           .arg(violations.size())
+                           .arg(storm.Boxes())));
+        // Else the storm no longer tries what it is for.
+        QVERIFY2(storm.BoxesOverAPress() > 0, "no end message opened while a press was yet to click");
+        qInfo("seed %llu: %ld actions, %d end messages, %d of them over a press yet to click",
+            static_cast<unsigned long long>(seed), storm.Taken(), storm.Boxes(), storm.BoxesOverAPress());
     }
 };
 

@@ -92,9 +92,16 @@ class Resources(unittest.TestCase):
 
     def test_resources_listed(self):
         listing = run(["wrestool", "--list", EXE]).decode()
-        for kind in ("--type=14 --name='MAINICON'", "--type=16 --name=1", "--type=24 --name=1"):
+        for kind in ("--type=14 --name='MAINICON'", "--type=16 --name=1", "--type=24 --name=1",
+                     "--type=10 --name='UNIT1_FORM'"):
             with self.subTest(kind):
                 self.assertIn(kind, listing)
+
+    def test_form_description_as_written(self):
+        # The program reads its window from it: the very file, not a copy of some other build's.
+        with open(os.path.join(SOURCE, "resources", "Unit1.form"), "rb") as form:
+            self.assertEqual(run(["wrestool", "--extract", "--raw", "--type=10", "--name=UNIT1_FORM", EXE]),
+                             form.read())
 
     def test_icon_at_every_size_with_alpha_and_the_large_one_compressed(self):
         ico = run(["wrestool", "--extract", "--type=14", "--name=MAINICON", EXE])

@@ -11,6 +11,18 @@
 // name, role and state, then the boxes'), dump (all three).
 // --wait: look again until what the command reads is there (default 0).
 // --timeout: how long one message may take before the program counts as hung.
+//
+// Records, by "type" (handles as numbers, rectangles as [x, y, width, height]
+// on the screen unless said otherwise, style bits as numbers):
+//   window   hwnd class text style exstyle visible enabled rect pid owner
+//            client (the client area) focus active (the thread's) foreground
+//   control  the same first eight, and parent id placed (in the parent's
+//            client area) checked (BM_GETCHECK, null if not a button) focused
+//   box      hwnd owner pid title text buttons [{hwnd id text enabled rect}]
+//            icon rect focus
+//   msaa     hwnd class name description shortcut role role_text state
+//            states (names of the set bits), or error and hresult
+//   sent     message hwnd answered timed_out destroyed error result
 
 #include <windows.h>
 
@@ -305,10 +317,10 @@ void PrintAccessible(HWND hwnd)
     Object object("msaa");
     object.Add("hwnd", Handle(hwnd)).Text("class", ClassOf(hwnd));
     IAccessible* accessible = nullptr;
-    if (FAILED(AccessibleObjectFromWindow(
-            hwnd, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&accessible)))
-        || !accessible) {
-        object.Add("error", "\"no accessible object\"").Print();
+    const HRESULT found = AccessibleObjectFromWindow(
+        hwnd, DWORD(OBJID_CLIENT), IID_IAccessible, reinterpret_cast<void**>(&accessible));
+    if (FAILED(found) || !accessible) {
+        object.Add("error", "\"no accessible object\"").Number("hresult", found & 0xffffffffLL).Print();
         return;
     }
     VARIANT self;
@@ -430,7 +442,8 @@ HWND HandleArgument(const wchar_t* text)
 }
 
 // As another process would press or close: BM_CLICK to the button itself,
-// BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE to a window.
+// BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE to a window. Whether
+// the program answered is in the record, not in the exit status.
 int SendCommand(const std::wstring& what, HWND hwnd)
 {
     if (!IsWindow(hwnd)) {
@@ -454,14 +467,21 @@ int SendCommand(const std::wstring& what, HWND hwnd)
         return Usage();
     }
     DWORD_PTR result = 0;
+    SetLastError(0);
     const bool answered = Send(to, message, wParam, lParam, &result);
+    const DWORD error = answered ? 0 : GetLastError();
+    // A handler that opens a modal box answers only once the box closes: that
+    // is a timeout. A window that the message destroyed cannot answer at all.
     Object("sent")
         .Text("message", what)
         .Add("hwnd", Handle(to))
         .Flag("answered", answered)
+        .Flag("timed_out", error == ERROR_TIMEOUT)
+        .Flag("destroyed", !answered && !IsWindow(to))
+        .Number("error", error)
         .Number("result", static_cast<long long>(result))
         .Print();
-    return answered ? 0 : 1;
+    return 0;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 //   wine_probe echo TEXT   prints TEXT as UTF-8
 //   wine_probe bits        prints the width it runs at
 //   wine_probe mark        leaves a file in the user's profile; fails if one is there
+//   wine_probe window      makes a window with a radio button and clicks it
 
 #include <windows.h>
 
@@ -41,6 +42,28 @@ int Mark()
     return 0;
 }
 
+// Wine makes no window without a display: the emulator must give each test one.
+int Window()
+{
+    HWND window = CreateWindowExW(0, L"STATIC", L"wine_probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) {
+        std::fprintf(stderr, "no window: error %lu\n", GetLastError());
+        return 1;
+    }
+    HWND radio = CreateWindowExW(0, L"BUTTON", L"1", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 8, 14, 43, 15, window,
+        nullptr, GetModuleHandleW(nullptr), nullptr);
+    SendMessageW(radio, BM_CLICK, 0, 0);
+    const LRESULT checked = SendMessageW(radio, BM_GETCHECK, 0, 0);
+    DestroyWindow(window);
+    if (checked != BST_CHECKED) {
+        std::fprintf(stderr, "the clicked radio button is not checked\n");
+        return 1;
+    }
+    std::printf("window made\n");
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -58,6 +81,8 @@ int wmain(int argc, wchar_t** argv)
     }
     if (command == L"mark")
         return Mark();
-    std::fprintf(stderr, "usage: wine_probe (exit N | echo TEXT | bits | mark)\n");
+    if (command == L"window")
+        return Window();
+    std::fprintf(stderr, "usage: wine_probe (exit N | echo TEXT | bits | mark | window)\n");
     return 2;
 }

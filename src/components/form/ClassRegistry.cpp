@@ -8,20 +8,26 @@
 
 namespace form {
 
-const ClassRegistry::Entry* ClassRegistry::Find(const QString& className) const
+const TClassInfo* ClassRegistry::Find(std::string_view className) const
 {
-    const auto found = m_classes.constFind(className);
-    return found == m_classes.cend() ? nullptr : &found.value();
+    for (const TClassInfo* info : m_classes) {
+        if (info->name == className && info->create)
+            return info;
+    }
+    return nullptr;
 }
 
-ClassRegistry ClassRegistry::Standard()
+const ClassRegistry& ClassRegistry::Standard()
 {
-    ClassRegistry registry;
-    registry.Register<TLabel>();
-    registry.Register<TPanel>();
-    registry.Register<TRadioGroup>();
-    registry.Register<TButton>();
-    registry.Register<TBitBtn>();
+    static const ClassRegistry registry = [] {
+        ClassRegistry standard;
+        standard.Register<TLabel>();
+        standard.Register<TPanel>();
+        standard.Register<TRadioGroup>();
+        standard.Register<TButton>();
+        standard.Register<TBitBtn>();
+        return standard;
+    }();
     return registry;
 }
 

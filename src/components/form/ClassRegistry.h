@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QHash>
-#include <QMetaObject>
-#include <QString>
+#include "Published.h"
 
-class QObject;
-class TControl;
+#include <string_view>
+#include <vector>
 
 namespace form {
 
@@ -13,25 +11,15 @@ namespace form {
 // calls, so the order is fixed and a test can build a registry of its own.
 class ClassRegistry {
 public:
-    using Factory = TControl* (*)(QObject* owner);
-    struct Entry {
-        const QMetaObject* metaObject;
-        Factory create;
-    };
+    template <class T> void Register() { m_classes.push_back(&T::ClassInfo); }
 
-    template <class T> void Register()
-    {
-        m_classes.insert(QString::fromLatin1(T::staticMetaObject.className()),
-            Entry{&T::staticMetaObject, [](QObject* owner) -> TControl* { return new T(owner); }});
-    }
-
-    const Entry* Find(const QString& className) const;
+    const TClassInfo* Find(std::string_view className) const;
 
     // The controls of the component layer.
-    static ClassRegistry Standard();
+    static const ClassRegistry& Standard();
 
 private:
-    QHash<QString, Entry> m_classes;
+    std::vector<const TClassInfo*> m_classes;
 };
 
 } // namespace form

@@ -8,7 +8,7 @@
 #include <vector>
 
 // The syntax tree of a text form description. Plain C++: the reader that
-// turns it into live components is the only part that knows Qt.
+// turns it into live components is the only part that knows components.
 //
 // Nodes refer to each other by index into the tree's tables and to their
 // texts by place in its one text store: a description of 1 MiB may hold half

@@ -6,23 +6,18 @@
 
 #include "TControl.h"
 #include "TForm.h"
-
-#include <QCoreApplication>
-#include <QEvent>
-#include <QFile>
-#include <QHash>
-#include <QMetaMethod>
-#include <QMetaProperty>
-#include <QStringList>
-#include <QVariant>
+#include "WidgetSet.h"
 
 #include <cstdio>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace form {
 
-LoadError::LoadError(const QString& file_, Position position_, const QString& message_)
+LoadError::LoadError(const std::string& file_, Position position_, const std::string& message_)
     : std::runtime_error(
-        QStringLiteral("%1:%2:%3: %4").arg(file_).arg(position_.line).arg(position_.column).arg(message_).toStdString())
+        file_ + ':' + std::to_string(position_.line) + ':' + std::to_string(position_.column) + ": " + message_)
     , file(file_)
     , position(position_)
     , message(message_)
@@ -31,48 +26,54 @@ LoadError::LoadError(const QString& file_, Position position_, const QString& me
 
 namespace {
 
-QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
-QString Quoted(const QString& text)
+std::string Quoted(std::string_view text)
 {
-    // Names are ASCII, so no more than 60 UTF-16 units have no more than 60 characters.
-    const QString shown = text.size() <= 60 ? text : QString::fromStdString(excerpt(text.toStdString()));
-    return QLatin1Char('\'') + shown + QLatin1Char('\'');
+    return "'" + (text.size() <= 60 ? std::string(text) : excerpt(text)) + "'";
 }
 
-QString ClassName(const QMetaObject* metaObject) { return QString::fromLatin1(metaObject->className()); }
-
-QString DescribeValue(const Tree& tree, const Value& value)
+std::string DescribeValue(const Tree& tree, const Value& value)
 {
     switch (value.kind) {
-    case ValueKind::Integer: return QStringLiteral("the integer %1").arg(value.integer);
-    case ValueKind::String: return QStringLiteral("a string");
-    case ValueKind::Identifier: return QStringLiteral("the identifier ") + Quoted(FromUtf8(tree.text(value)));
-    case ValueKind::Set: return QStringLiteral("a set");
-    case ValueKind::List: return QStringLiteral("a list");
+    case ValueKind::Integer: return "the integer " + std::to_string(value.integer);
+    case ValueKind::String: return "a string";
+    case ValueKind::Identifier: return "the identifier " + Quoted(tree.text(value));
+    case ValueKind::Set: return "a set";
+    case ValueKind::List: return "a list";
     }
     return {};
 }
 
-// An event bound to a handler, connected once the whole form has loaded.
+// An event bound to a handler, bound once the whole form has loaded.
 struct Binding {
-    QObject* sender;
-    QMetaMethod signal;
-    QMetaMethod handler;
+    TNotifyEvent* event;
+    const THandlerInfo* handler;
 };
 
 // A property naming another component, which may come later in the text.
 struct Reference {
-    QObject* target;
-    QMetaProperty property;
-    QString owner; // for messages: "FocusControl of TLabel 'Label4'"
-    QString name;
+    TObject* target;
+    const TPropertyInfo* property;
+    const TControl* control;
+    std::string_view path;
+    std::string_view name;
     Position position;
 };
 
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 class Reader {
 public:
-    Reader(TForm& form, const QString& file, const ClassRegistry& registry, const Tree& tree)
+    Reader(TForm& form, const std::string& file, const ClassRegistry& registry, const Tree& tree)
         : m_form(form)
         , m_file(file)
         , m_registry(registry)
@@ -83,42 +84,50 @@ public:
     void Read()
     {
         const Object& root = m_tree.root();
-        const QString rootClass = ClassName(m_form.metaObject());
-        if (Text(root.className) != rootClass) {
+        const std::string_view rootClass = m_form.ClassType().name;
+        if (m_tree.text(root.className) != rootClass) {
             Fail(root.classPosition,
-                QStringLiteral("the description is of class %1, but the form is a %2")
-                    .arg(Quoted(Text(root.className)), rootClass));
+                "the description is of class " + Quoted(m_tree.text(root.className)) + ", but the form is a "
+                    + std::string(rootClass));
         }
-        m_form.setObjectName(Text(root.name));
-        m_names.insert(m_form.objectName(), {&m_form, root.namePosition});
+        m_form.SetName(std::string(m_tree.text(root.name)));
+        m_names.emplace(m_tree.text(root.name), Named{&m_form, root.namePosition});
         m_form.BeginLoading();
-        m_controls.append(&m_form);
-        m_objectPositions.insert(&m_form, root.position);
+        m_controls.push_back({&m_form, &root});
 
         ReadObject(&m_form, root);
         ResolveReferences();
-        const auto named = [this](const QString& name) { return m_names.value(name).first; };
-        for (TControl* control : std::as_const(m_controls))
+        const auto named = [this](const String& name) -> TControl* {
+            const auto found = m_names.find(name);
+            return found == m_names.end() ? nullptr : found->second.control;
+        };
+        for (const auto& [control, node] : m_controls)
             control->ResolveDescribers(named);
         StoreFields();
         CheckLoaded();
-        for (qsizetype i = 1; i < m_controls.size(); ++i)
-            m_controls[i]->Loaded();
         m_form.Loaded();
-        for (const Binding& binding : std::as_const(m_bindings))
-            QMetaObject::connect(binding.sender, binding.signal.methodIndex(), &m_form, binding.handler.methodIndex());
+        for (const Binding& binding : m_bindings) {
+            TForm* form = &m_form;
+            const THandlerInfo* handler = binding.handler;
+            *binding.event = [form, handler](TObject* sender) { handler->call(*form, sender); };
+        }
         WarnUnboundHandlers();
     }
 
 private:
-    [[noreturn]] void Fail(Position position, const QString& message) const
+    struct Named {
+        TControl* control;
+        Position position;
+    };
+
+    [[noreturn]] void Fail(Position position, const std::string& message) const
     {
         throw LoadError(m_file, position, message);
     }
 
-    static QString Describe(const QObject* object)
+    static std::string Describe(const TObject* object)
     {
-        return ClassName(object->metaObject()) + QLatin1Char(' ') + Quoted(object->objectName());
+        return std::string(object->ClassType().name) + ' ' + Quoted(object->Name());
     }
 
     void ReadObject(TControl* control, const Object& node)
@@ -131,360 +140,273 @@ private:
 
     void ReadChild(TControl* container, const Object& node)
     {
-        const QString name = Text(node.name);
-        if (const auto earlier = m_names.constFind(name); earlier != m_names.cend()) {
+        const std::string_view name = m_tree.text(node.name);
+        if (const auto earlier = m_names.find(name); earlier != m_names.end()) {
             Fail(node.namePosition,
-                QStringLiteral("duplicate name %1, first used at %2:%3")
-                    .arg(Quoted(name))
-                    .arg(earlier->second.line)
-                    .arg(earlier->second.column));
+                "duplicate name " + Quoted(name) + ", first used at " + std::to_string(earlier->second.position.line)
+                    + ':' + std::to_string(earlier->second.position.column));
         }
-        const ClassRegistry::Entry* entry = m_registry.Find(Text(node.className));
-        if (!entry)
-            Fail(node.classPosition, QStringLiteral("unknown class %1").arg(Quoted(Text(node.className))));
+        const TClassInfo* info = m_registry.Find(m_tree.text(node.className));
+        if (!info)
+            Fail(node.classPosition, "unknown class " + Quoted(m_tree.text(node.className)));
         if (!container->AcceptsControls())
-            Fail(node.position, QStringLiteral("%1 cannot hold other controls").arg(Describe(container)));
+            Fail(node.position, Describe(container) + " cannot hold other controls");
 
-        TControl* control = entry->create(&m_form);
-        control->setObjectName(name);
+        auto* control = static_cast<TControl*>(info->create(&m_form));
+        control->SetName(std::string(name));
         control->BeginLoading();
         control->SetParent(container);
-        m_names.insert(name, {control, node.namePosition});
-        m_controls.append(control);
-        m_objectPositions.insert(control, node.position);
+        m_names.emplace(name, Named{control, node.namePosition});
+        m_controls.push_back({control, &node});
         ReadObject(control, node);
-    }
-
-    // The properties a description may set: those of the component classes,
-    // not QObject's own, and on the form not the fields and handlers that
-    // the program's class adds.
-    int FirstSettable(const QObject*) const { return QObject::staticMetaObject.propertyCount(); }
-    int EndSettable(const QObject* object) const
-    {
-        return object == &m_form ? TForm::staticMetaObject.propertyCount() : object->metaObject()->propertyCount();
-    }
-
-    std::optional<QMetaProperty> FindProperty(const QObject* object, std::string_view name) const
-    {
-        const int index = object->metaObject()->indexOfProperty(QByteArray(name.data(), qsizetype(name.size())));
-        if (index < FirstSettable(object) || index >= EndSettable(object))
-            return std::nullopt;
-        return object->metaObject()->property(index);
-    }
-
-    static std::optional<QMetaMethod> FindEvent(const QObject* object, std::string_view name)
-    {
-        if (!name.starts_with("On"))
-            return std::nullopt;
-        const QMetaObject* metaObject = object->metaObject();
-        for (int i = QObject::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
-            const QMetaMethod method = metaObject->method(i);
-            if (method.methodType() == QMetaMethod::Signal
-                && method.name() == QByteArrayView(name.data(), qsizetype(name.size())))
-                return method;
-        }
-        return std::nullopt;
     }
 
     void ReadProperty(TControl* control, const Property& property)
     {
-        const QString path = Text(property.path);
-        const std::vector<std::string_view> parts = m_tree.path(property);
+        const std::string_view path = m_tree.text(property.path);
         const auto unknown = [&] {
-            Fail(property.position, QStringLiteral("unknown property %1 of %2").arg(Quoted(path), Describe(control)));
+            Fail(property.position, "unknown property " + Quoted(path) + " of " + Describe(control));
         };
-        m_propertyPositions.insert(
-            {control, QByteArray(parts.front().data(), qsizetype(parts.front().size()))}, property.position);
-
-        QObject* target = control;
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-            const auto part = FindProperty(target, parts[i]);
-            if (!part)
+        TObject* target = control;
+        std::size_t start = 0;
+        for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', start)) {
+            const std::string_view part = path.substr(start, dot - start);
+            const TPropertyInfo* info = target->ClassType().FindProperty(part);
+            if (!info)
                 unknown();
-            if (!part->metaType().flags().testFlag(QMetaType::PointerToQObject)) {
-                Fail(property.position,
-                    QStringLiteral("property %1 of %2 has no parts")
-                        .arg(Quoted(FromUtf8(parts[i])), Describe(control)));
-            }
-            target = part->read(target).value<QObject*>();
-            if (!target)
-                unknown();
+            if (info->kind != TPropertyKind::Parts)
+                Fail(property.position, "property " + Quoted(part) + " of " + Describe(control) + " has no parts");
+            target = info->parts(*target);
+            start = dot + 1;
         }
+        const TPropertyInfo* info = target->ClassType().FindProperty(path.substr(start));
+        if (!info)
+            unknown();
+        if (info->kind == TPropertyKind::Parts) {
+            Fail(property.position,
+                Quoted(path) + " of " + Describe(control) + " is set by its parts, as " + std::string(path) + ".Name");
+        }
+        Assign(target, *info, path, control, property.value);
+    }
 
-        const std::string_view name = parts.back();
-        if (const auto event = FindEvent(target, name)) {
-            BindEvent(target, *event, path, control, property.value);
+    void Assign(TObject* target, const TPropertyInfo& info, std::string_view path, const TControl* control,
+        const Value& value)
+    {
+        // Built only for a message: loading a good description builds none.
+        const auto owner = [&] { return Quoted(path) + " of " + Describe(control); };
+        const auto expected = [&](const std::string& what) {
+            Fail(value.position, owner() + " expects " + what + ", found " + DescribeValue(m_tree, value));
+        };
+        switch (info.kind) {
+        case TPropertyKind::Integer:
+            if (value.kind != ValueKind::Integer)
+                expected("an integer");
+            if (const std::optional<IntegerRange> range = integerRange(path);
+                !range || value.integer < range->min || value.integer > range->max) {
+                if (!range)
+                    Fail(value.position, owner() + " cannot be set from a form description");
+                Fail(value.position,
+                    std::to_string(value.integer) + " is out of range for " + owner() + ", which takes "
+                        + std::to_string(range->min) + " to " + std::to_string(range->max));
+            }
+            info.set(*target, static_cast<long long>(value.integer));
+            return;
+        case TPropertyKind::Boolean: {
+            const std::string_view text = m_tree.text(value);
+            const bool isTrue = EqualsIgnoringCase(text, "True");
+            if (value.kind != ValueKind::Identifier || !(isTrue || EqualsIgnoringCase(text, "False")))
+                expected("True or False");
+            info.set(*target, isTrue);
             return;
         }
-        const auto meta = FindProperty(target, name);
-        if (!meta)
-            unknown();
-        if (!meta->isWritable()) {
-            if (meta->metaType().flags().testFlag(QMetaType::PointerToQObject)) {
-                Fail(property.position,
-                    QStringLiteral("%1 of %2 is set by its parts, as %3.Name")
-                        .arg(Quoted(path), Describe(control), path));
+        case TPropertyKind::String:
+            if (value.kind != ValueKind::String)
+                expected("a string");
+            info.set(*target, std::string(m_tree.text(value)));
+            return;
+        case TPropertyKind::Strings: {
+            if (value.kind != ValueKind::List)
+                expected("a list of strings, as ('a' 'b')");
+            std::vector<std::string> strings;
+            strings.reserve(m_tree.items(value).size());
+            for (const Value& item : m_tree.items(value)) {
+                if (item.kind != ValueKind::String) {
+                    Fail(item.position,
+                        owner() + " expects a list of strings, found " + DescribeValue(m_tree, item) + " in it");
+                }
+                strings.emplace_back(m_tree.text(item));
             }
-            Fail(property.position,
-                QStringLiteral("property %1 of %2 is read-only").arg(Quoted(path), Describe(control)));
+            info.set(*target, std::move(strings));
+            return;
         }
-        Assign(target, *meta, path, control, property.value);
+        case TPropertyKind::Enumeration:
+            info.set(*target, static_cast<long long>(Key(*info.enumeration, owner, value)));
+            return;
+        case TPropertyKind::Set: {
+            if (value.kind != ValueKind::Set) {
+                Fail(value.position,
+                    owner() + " expects a set of " + std::string(info.enumeration->typeName) + ", as [a, b], found "
+                        + DescribeValue(m_tree, value));
+            }
+            int bits = 0;
+            for (const Value& item : m_tree.items(value))
+                bits |= Key(*info.enumeration, owner, item);
+            info.set(*target, static_cast<long long>(bits));
+            return;
+        }
+        case TPropertyKind::Component:
+            if (value.kind != ValueKind::Identifier)
+                expected("the name of a component");
+            m_references.push_back({target, &info, control, path, m_tree.text(value), value.position});
+            return;
+        case TPropertyKind::Parts: return; // refused before
+        case TPropertyKind::Event: BindEvent(*target, info, path, control, value); return;
+        }
+    }
+
+    template <class Owner> int Key(const TEnumInfo& enumeration, const Owner& owner, const Value& key) const
+    {
+        const TEnumInfo::Key* found = key.kind == ValueKind::Identifier ? enumeration.Find(m_tree.text(key)) : nullptr;
+        if (!found) {
+            std::string keys;
+            for (const TEnumInfo::Key& each : enumeration.keys)
+                keys += (keys.empty() ? "" : ", ") + std::string(each.name);
+            Fail(key.position, owner() + " expects one of " + keys + ", found " + DescribeValue(m_tree, key));
+        }
+        return found->value;
     }
 
     void BindEvent(
-        QObject* sender, const QMetaMethod& signal, const QString& path, const TControl* control, const Value& value)
+        TObject& sender, const TPropertyInfo& info, std::string_view path, const TControl* control, const Value& value)
     {
-        const QString owner = path + QStringLiteral(" of ") + Describe(control);
-        if (value.kind != ValueKind::Identifier) {
-            Fail(value.position,
-                QStringLiteral("%1 expects the name of a handler, found %2").arg(owner, DescribeValue(m_tree, value)));
-        }
-        const QString handlerName = FromUtf8(m_tree.text(value));
-        const auto handler = FindHandler(handlerName);
+        const auto owner = [&] { return std::string(path) + " of " + Describe(control); };
+        if (value.kind != ValueKind::Identifier)
+            Fail(value.position, owner() + " expects the name of a handler, found " + DescribeValue(m_tree, value));
+        const std::string_view handlerName = m_tree.text(value);
+        const THandlerInfo* handler = FindHandler(handlerName);
         if (!handler) {
             Fail(value.position,
-                QStringLiteral("%1 has no handler %2 for %3")
-                    .arg(ClassName(m_form.metaObject()), Quoted(handlerName), owner));
+                std::string(m_form.ClassType().name) + " has no handler " + Quoted(handlerName) + " for " + owner());
         }
-        if (!QMetaObject::checkConnectArgs(signal, *handler)) {
-            Fail(value.position,
-                QStringLiteral("handler %1 of %2 does not take what %3 passes (%4)")
-                    .arg(Quoted(handlerName), ClassName(m_form.metaObject()), owner,
-                        QString::fromLatin1(signal.parameterTypes().join(", "))));
-        }
-        m_bindings.append({sender, signal, *handler});
-        m_boundHandlers.insert(handler->methodIndex());
+        m_bindings.push_back({info.event(sender), handler});
+        m_boundHandlers.insert(handler);
     }
 
-    // A handler is a public slot that the program's form class itself declares.
-    std::optional<QMetaMethod> FindHandler(const QString& name) const
+    // A handler is one that the program's form class publishes.
+    const THandlerInfo* FindHandler(std::string_view name) const
     {
-        const QMetaObject* metaObject = m_form.metaObject();
-        for (int i = TForm::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
-            const QMetaMethod method = metaObject->method(i);
-            if (IsHandler(method) && QString::fromLatin1(method.name()) == name)
-                return method;
+        for (const THandlerInfo& handler : m_form.ClassType().handlers) {
+            if (handler.name == name)
+                return &handler;
         }
-        return std::nullopt;
+        return nullptr;
     }
 
-    static bool IsHandler(const QMetaMethod& method)
+    TControl* Component(
+        std::string_view name, const TClassInfo& required, const std::string& owner, Position position) const
     {
-        return method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Public;
-    }
-
-    void Assign(
-        QObject* target, const QMetaProperty& meta, const QString& path, const TControl* control, const Value& value)
-    {
-        const QString owner = Quoted(path) + QStringLiteral(" of ") + Describe(control);
-        const auto expected = [&](const QString& what) {
-            Fail(value.position,
-                QStringLiteral("%1 expects %2, found %3").arg(owner, what, DescribeValue(m_tree, value)));
-        };
-        const QMetaType type = meta.metaType();
-        QVariant variant;
-        if (meta.isEnumType()) {
-            variant = EnumValue(meta, owner, value);
-        } else if (type.flags().testFlag(QMetaType::PointerToQObject)) {
-            if (value.kind != ValueKind::Identifier)
-                expected(QStringLiteral("the name of a component"));
-            m_references.append({target, meta, owner, FromUtf8(m_tree.text(value)), value.position});
-            return;
-        } else if (type.id() == QMetaType::Bool) {
-            const QString text = FromUtf8(m_tree.text(value));
-            const bool isTrue = text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-            const bool isFalse = text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0;
-            if (value.kind != ValueKind::Identifier || !(isTrue || isFalse))
-                expected(QStringLiteral("True or False"));
-            variant = isTrue;
-        } else if (type.id() == QMetaType::Int) {
-            if (value.kind != ValueKind::Integer)
-                expected(QStringLiteral("an integer"));
-            const std::optional<IntegerRange> range = integerRange(path.toStdString());
-            if (!range)
-                Fail(value.position, QStringLiteral("%1 cannot be set from a form description").arg(owner));
-            if (value.integer < range->min || value.integer > range->max) {
-                Fail(value.position,
-                    QStringLiteral("%1 is out of range for %2, which takes %3 to %4")
-                        .arg(value.integer)
-                        .arg(owner)
-                        .arg(range->min)
-                        .arg(range->max));
-            }
-            variant = int(value.integer);
-        } else if (type.id() == QMetaType::QString) {
-            if (value.kind != ValueKind::String)
-                expected(QStringLiteral("a string"));
-            variant = FromUtf8(m_tree.text(value));
-        } else if (type.id() == QMetaType::QStringList) {
-            QStringList strings;
-            if (value.kind == ValueKind::List) {
-                for (const Value& item : m_tree.items(value)) {
-                    if (item.kind != ValueKind::String) {
-                        Fail(item.position,
-                            QStringLiteral("%1 expects a list of strings, found %2 in it")
-                                .arg(owner, DescribeValue(m_tree, item)));
-                    }
-                    strings.append(FromUtf8(m_tree.text(item)));
-                }
-            } else {
-                expected(QStringLiteral("a list of strings, as ('a' 'b')"));
-            }
-            variant = strings;
-        } else {
-            Fail(value.position, QStringLiteral("%1 cannot be set from a form description").arg(owner));
-        }
-        if (!meta.write(target, variant))
-            Fail(value.position, QStringLiteral("%1 does not take %2").arg(owner, DescribeValue(m_tree, value)));
-    }
-
-    QVariant EnumValue(const QMetaProperty& meta, const QString& owner, const Value& value) const
-    {
-        const QMetaEnum enumeration = meta.enumerator();
-        const QString typeName = QString::fromLatin1(enumeration.name());
-        const auto keyValue = [&](const Value& key) {
-            bool ok = false;
-            const std::string_view text = m_tree.text(key);
-            const int result = enumeration.keyToValue(QByteArray(text.data(), qsizetype(text.size())), &ok);
-            if (key.kind != ValueKind::Identifier || !ok) {
-                QStringList keys;
-                for (int i = 0; i < enumeration.keyCount(); ++i)
-                    keys.append(QString::fromLatin1(enumeration.key(i)));
-                Fail(key.position,
-                    QStringLiteral("%1 expects one of %2, found %3")
-                        .arg(owner, keys.join(QStringLiteral(", ")), DescribeValue(m_tree, key)));
-            }
-            return result;
-        };
-        int number = 0;
-        if (enumeration.isFlag()) {
-            if (value.kind != ValueKind::Set) {
-                Fail(value.position,
-                    QStringLiteral("%1 expects a set of %2, as [a, b], found %3")
-                        .arg(owner, typeName, DescribeValue(m_tree, value)));
-            }
-            for (const Value& item : m_tree.items(value))
-                number |= keyValue(item);
-        } else {
-            number = keyValue(value);
-        }
-        // Enumerations and flags of the component layer are stored as an int.
-        Q_ASSERT(meta.metaType().sizeOf() == sizeof(int));
-        return QVariant(meta.metaType(), &number);
-    }
-
-    QObject* Component(const QString& name, const QMetaObject* required, const QString& owner, Position position) const
-    {
-        const auto found = m_names.constFind(name);
-        if (found == m_names.cend())
-            Fail(position, QStringLiteral("unknown component %1 for %2").arg(Quoted(name), owner));
-        QObject* component = found->first;
-        if (required && !component->metaObject()->inherits(required)) {
+        const auto found = m_names.find(name);
+        if (found == m_names.end())
+            Fail(position, "unknown component " + Quoted(name) + " for " + owner);
+        TControl* component = found->second.control;
+        if (!component->InheritsFrom(required)) {
             Fail(position,
-                QStringLiteral("%1 is a %2, but %3 needs a %4")
-                    .arg(Quoted(name), ClassName(component->metaObject()), owner, ClassName(required)));
+                Quoted(name) + " is a " + std::string(component->ClassType().name) + ", but " + owner + " needs a "
+                    + std::string(required.name));
         }
         return component;
     }
 
-    static void WritePointer(QObject* target, const QMetaProperty& meta, QObject* component)
-    {
-        // A checked QObject-derived pointer: the same address for every base.
-        meta.write(target, QVariant(meta.metaType(), &component));
-    }
-
     void ResolveReferences()
     {
-        for (const Reference& reference : std::as_const(m_references)) {
-            QObject* component = Component(
-                reference.name, reference.property.metaType().metaObject(), reference.owner, reference.position);
-            WritePointer(reference.target, reference.property, component);
+        for (const Reference& reference : m_references) {
+            const auto found = m_names.find(reference.name);
+            TControl* component = found == m_names.end() ? nullptr : found->second.control;
+            if (!component || !component->InheritsFrom(*reference.property->componentClass)) {
+                Component(reference.name, *reference.property->componentClass,
+                    Quoted(reference.path) + " of " + Describe(reference.control), reference.position);
+            }
+            reference.property->set(*reference.target, static_cast<TObject*>(component));
         }
     }
 
     // Every control the form's class declares must be in the description.
     void StoreFields()
     {
-        const QMetaObject* metaObject = m_form.metaObject();
-        for (int i = TForm::staticMetaObject.propertyCount(); i < metaObject->propertyCount(); ++i) {
-            const QMetaProperty field = metaObject->property(i);
-            if (!field.metaType().flags().testFlag(QMetaType::PointerToQObject))
-                continue;
-            const QString name = QString::fromLatin1(field.name());
-            const QString owner = QStringLiteral("the field %1 of %2").arg(Quoted(name), ClassName(metaObject));
-            if (!m_names.contains(name) || m_names.value(name).first == &m_form)
-                Fail(m_tree.root().position, QStringLiteral("%1 has no component in the description").arg(owner));
-            const auto& [component, position] = m_names.value(name);
-            WritePointer(&m_form, field, Component(name, field.metaType().metaObject(), owner, position));
+        const TClassInfo& formClass = m_form.ClassType();
+        for (const TFieldInfo& field : formClass.fields) {
+            const auto found = m_names.find(field.name);
+            const auto owner = [&] { return "the field " + Quoted(field.name) + " of " + std::string(formClass.name); };
+            if (found == m_names.end() || found->second.control == &m_form)
+                Fail(m_tree.root().position, owner() + " has no component in the description");
+            TControl* component = found->second.control;
+            if (!component->InheritsFrom(*field.componentClass))
+                Component(field.name, *field.componentClass, owner(), found->second.position);
+            field.store(m_form, component);
         }
     }
 
     void CheckLoaded() const
     {
-        for (TControl* control : m_controls) {
+        for (const auto& [control, node] : m_controls) {
             if (const auto problem = control->CheckLoaded()) {
-                const Position position
-                    = m_propertyPositions.value({control, problem->property}, m_objectPositions.value(control));
-                Fail(position, Describe(control) + QStringLiteral(": ") + problem->message);
+                // The last setting of the property to blame, else the object.
+                Position position = node->position;
+                for (const Property& property : m_tree.properties(*node)) {
+                    const std::string_view path = m_tree.text(property.path);
+                    if (path.substr(0, path.find('.')) == problem->property)
+                        position = property.position;
+                }
+                Fail(position, Describe(control) + ": " + problem->message);
             }
         }
     }
 
     void WarnUnboundHandlers() const
     {
-        const QMetaObject* metaObject = m_form.metaObject();
-        for (int i = TForm::staticMetaObject.methodCount(); i < metaObject->methodCount(); ++i) {
-            const QMetaMethod method = metaObject->method(i);
-            if (IsHandler(method) && !m_boundHandlers.contains(i)) {
-                std::fprintf(stderr, "%s: warning: handler '%s' of %s is bound to no event\n", qPrintable(m_file),
-                    method.name().constData(), metaObject->className());
+        for (const THandlerInfo& handler : m_form.ClassType().handlers) {
+            if (!m_boundHandlers.contains(&handler)) {
+                std::fprintf(stderr, "%s: warning: handler '%.*s' of %.*s is bound to no event\n", m_file.c_str(),
+                    int(handler.name.size()), handler.name.data(), int(m_form.ClassType().name.size()),
+                    m_form.ClassType().name.data());
             }
         }
     }
 
-    QString Text(form::Text text) const { return FromUtf8(m_tree.text(text)); }
-
     TForm& m_form;
-    QString m_file;
+    const std::string& m_file;
     const ClassRegistry& m_registry;
     const Tree& m_tree;
-    QHash<QString, std::pair<TControl*, Position>> m_names;
-    QList<TControl*> m_controls; // the form first, then in the order of the text
-    QHash<std::pair<TControl*, QByteArray>, Position> m_propertyPositions;
-    QHash<TControl*, Position> m_objectPositions;
-    QList<Binding> m_bindings;
-    QSet<int> m_boundHandlers;
-    QList<Reference> m_references;
+    std::unordered_map<std::string_view, Named> m_names;
+    std::vector<std::pair<TControl*, const Object*>> m_controls; // the form first, then in the order of the text
+    std::vector<Binding> m_bindings;
+    std::unordered_set<const THandlerInfo*> m_boundHandlers;
+    std::vector<Reference> m_references;
 };
 
 } // namespace
 
-void LoadFormText(TForm& form, const QByteArray& utf8Text, const QString& displayName, const ClassRegistry& registry)
+void LoadFormText(TForm& form, std::string_view utf8Text, const std::string& displayName, const ClassRegistry& registry)
 {
-    const ParseResult parsed = parseForm(std::string_view(utf8Text.constData(), std::size_t(utf8Text.size())));
+    const ParseResult parsed = parseForm(utf8Text);
     if (parsed.error)
-        throw LoadError(displayName, parsed.error->position, FromUtf8(parsed.error->message));
+        throw LoadError(displayName, parsed.error->position, parsed.error->message);
     try {
         Reader(form, displayName, registry, *parsed.tree).Read();
     } catch (...) {
-        // The half-built form goes before any event loop has run, and Qt
-        // drops each widget's queued request to be polished with a search of
-        // the whole queue: a scan per widget. Delivered now, as the loop
-        // would deliver them, they go in one pass; shown widgets are polished
-        // already, so for them the request does nothing.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+        WidgetSet().LoadFailed();
         throw;
     }
 }
 
-void LoadForm(TForm& form, const QString& resourcePath, const QString& displayName, const ClassRegistry& registry)
+void LoadForm(TForm& form, const std::string& resource, const std::string& displayName, const ClassRegistry& registry)
 {
-    QFile file(resourcePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw LoadError(
-            displayName, Position{1, 1}, QStringLiteral("cannot read the form description: ") + file.errorString());
+    std::string error;
     // One byte past the limit is enough for the parser to refuse it.
-    LoadFormText(form, file.read(qint64(maxSourceBytes) + 1), displayName, registry);
+    const std::optional<std::string> text = WidgetSet().ReadResource(resource, maxSourceBytes + 1, error);
+    if (!text)
+        throw LoadError(displayName, Position{1, 1}, "cannot read the form description: " + error);
+    LoadFormText(form, *text, displayName, registry);
 }
 
 } // namespace form

@@ -61,8 +61,12 @@ std::string LibraryHolding(const void* address)
     return search.file;
 }
 
-// The toolkit's X library from the folder of the toolkit the program runs
-// with, so that its X platform, when Qt loads it, finds it already there.
+// The toolkit's X platform from the folder of the toolkit the program runs
+// with, so that when Qt loads it, it is there. The plugin itself rather than
+// the X library under it: Qt's own load of the plugin then finds it loaded
+// with everything it needs, instead of matching each of its libraries again
+// against all those loaded. Where plugins may come from elsewhere, the
+// library alone: the plugin Qt picks may be another one.
 void LoadTheX11Library()
 {
     std::string path = LibraryHolding(reinterpret_cast<const void*>(&QGuiApplication::platformName));
@@ -70,6 +74,8 @@ void LoadTheX11Library()
         return;
     path.erase(path.rfind('/') + 1);
     // Bound lazily as Qt binds its plugins; never unloaded, as Qt keeps its platform.
+    if (!IsSet("QT_PLUGIN_PATH") && ::dlopen((path + "qt6/plugins/platforms/libqxcb.so").c_str(), RTLD_LAZY))
+        return;
     ::dlopen((path + "libQt6XcbQpa.so.6").c_str(), RTLD_LAZY);
 }
 

@@ -2,6 +2,7 @@
 
 #include "GtkAccessibility.h"
 #include "ModalAccessibility.h"
+#include "ServerFrame.h"
 #include "SessionBus.h"
 #include "StartAhead.h"
 #include "ToolkitStart.h"
@@ -11,6 +12,7 @@ void desktop::BeforeToolkit(const char* program)
     UseOnlyAnExistingSessionBus();
     KeepGtkOffTheAccessibilityBus();
     StartAhead();
+    StartAskingForTheServerFrame();
     HoldStartMessages(program);
 }
 
@@ -19,6 +21,7 @@ void desktop::ToolkitStarted()
     PassOnStartMessages();
     FinishStartAhead();
     UseTheDisplaysSessionBus();
+    GoOnAskingForTheServerFrame();
 }
 
 void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)

@@ -101,13 +101,38 @@ QString LoaderReason(const QString& platform)
     return {};
 }
 
+// libwayland looks for the compositor's socket by its name in
+// XDG_RUNTIME_DIR. Without one there it says so on a line of its own, and Qt
+// only that it has no display: the line says what is missing.
+QString WaylandReason(const QString& reason)
+{
+    if (!reason.startsWith(u"Failed to create wl_display"))
+        return reason;
+    QString socket = qEnvironmentVariable("WAYLAND_DISPLAY");
+    if (socket.isNull())
+        socket = QStringLiteral("wayland-0");
+    if (socket.startsWith(u'/'))
+        return reason;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return QStringLiteral("XDG_RUNTIME_DIR is not set, so the compositor's socket '%1' cannot be found")
+            .arg(socket);
+    if (!runtime.startsWith(u'/'))
+        return QStringLiteral(
+            "XDG_RUNTIME_DIR '%1' is not an absolute path, so the compositor's socket '%2' cannot be found")
+            .arg(runtime, socket);
+    return reason;
+}
+
 QString Cause(const Attempt& attempt)
 {
     if (attempt.platform.isEmpty())
         return QStringLiteral("the display platform cannot start: %1").arg(attempt.reason);
     if (!attempt.found)
         return QStringLiteral("there is no display platform '%1'").arg(attempt.platform);
-    const QString reason = attempt.reason.isEmpty() ? LoaderReason(attempt.platform) : attempt.reason;
+    QString reason = attempt.reason.isEmpty() ? LoaderReason(attempt.platform) : attempt.reason;
+    if (attempt.platform.startsWith(u"wayland"))
+        reason = WaylandReason(reason);
     if (reason.isEmpty())
         return QStringLiteral("the display platform '%1' cannot start").arg(attempt.platform);
     return QStringLiteral("the display platform '%1' cannot start: %2").arg(attempt.platform, reason);
@@ -127,6 +152,28 @@ QString PlatformInTrial(const QList<Attempt>& attempts)
     return {};
 }
 
+// The line quotes what the user sets: the names of platforms, displays and
+// files, and the program's own. Control characters in them are shown as
+// escapes, so that the line stays one line and sends the terminal nothing.
+QByteArray Printable(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() != QChar::Other_Control)
+            shown += c;
+        else if (c == u'\n')
+            shown += u"\\n";
+        else if (c == u'\t')
+            shown += u"\\t";
+        else if (c == u'\r')
+            shown += u"\\r";
+        else
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+    }
+    return shown.toLocal8Bit();
+}
+
 // Qt's fatal message once every platform is given up says nothing of its own.
 bool SaysNothing(const QString& text) { return text.contains(u"no Qt platform plugin could be initialized"); }
 
@@ -143,7 +190,8 @@ bool SaysNothing(const QString& text) { return text.contains(u"no Qt platform pl
         causes.append(Cause(attempt));
     if (causes.isEmpty())
         causes.append(QStringLiteral("no display platform can start"));
-    std::fprintf(stderr, "%s: %s\n", g_program.constData(), qPrintable(causes.join(QStringLiteral("; "))));
+    std::fprintf(stderr, "%s: %s\n", Printable(QString::fromLocal8Bit(g_program)).constData(),
+        Printable(causes.join(QStringLiteral("; "))).constData());
     std::fflush(stderr);
     // Nothing has been written and nothing needs undoing; abort() would leave a core file.
     std::_Exit(1);
@@ -171,6 +219,10 @@ void PassOnStartMessages()
     // there); Qt would abort once the first window is made.
     if (QGuiApplication::screens().isEmpty())
         Fail({});
+    // Qt's Vulkan display platform starts, but puts on the screen only what
+    // a window draws through Vulkan: the window would never be seen.
+    if (QGuiApplication::platformName() == u"vkkhrdisplay")
+        Fail(QStringLiteral("it shows only windows drawn through Vulkan, which this one is not"));
     qInstallMessageHandler(g_previous);
     const QList<HeldMessage> held = std::exchange(g_held, {});
     for (const HeldMessage& message : held) {

@@ -4,7 +4,7 @@
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QStyle>
+#include <QProxyStyle>
 #include <QWidget>
 
 // The toolkit's own styles look the close glyph up in the icon theme as
@@ -15,13 +15,14 @@
 QIcon desktop::StockGlyph(Glyph, const QWidget* button)
 {
     const QStyle* style = button->style();
-    const QByteArray styleClass = style->metaObject()->className();
+    const auto* proxy = qobject_cast<const QProxyStyle*>(style);
+    const QByteArray styleClass = (proxy ? proxy->baseStyle() : style)->metaObject()->className();
     const bool builtInStyle = styleClass == "QFusionStyle" || styleClass == "QWindowsStyle";
     if (!builtInStyle || !QGuiApplication::desktopSettingsAware() || QIcon::themeName().isEmpty()
         || IconThemeCache::MayHold(QStringLiteral("window-close")))
-        return style->standardIcon(QStyle::SP_DialogCloseButton, nullptr, button);
+        return VisibleOnItsButton(style->standardIcon(QStyle::SP_DialogCloseButton, nullptr, button), button);
     QGuiApplication::setDesktopSettingsAware(false);
     QIcon icon = style->standardIcon(QStyle::SP_DialogCloseButton, nullptr, button);
     QGuiApplication::setDesktopSettingsAware(true);
-    return icon;
+    return VisibleOnItsButton(icon, button);
 }

@@ -10,3 +10,4 @@
 // after every other factory: it wraps the interfaces that Qt and the
 // factories installed before it provide.
 void BlockAssistiveInputBehindModalBoxes();
+

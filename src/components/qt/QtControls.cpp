@@ -1,0 +1,548 @@
+#include "QtWidgetSet.h"
+#include "QtWidgets.h"
+
+#include "TButton.h"
+#include "TFont.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TPanel.h"
+#include "TRadioGroup.h"
+#include "desktop/Desktop.h"
+
+#include <QAbstractButton>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QGroupBox>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <cmath>
+
+namespace qt {
+
+namespace {
+
+// Forms name the classic bitmap sans serif, which free systems lack; this
+// metric-compatible family with Cyrillic keeps the laid-out sizes.
+void RegisterFontSubstitutes()
+{
+    static const bool registered = [] {
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+        return true;
+    }();
+    (void)registered;
+}
+
+// The part every native control shares: one widget, set as the component asks.
+template <class Interface> class Native : public Interface, public WidgetHolder {
+public:
+    explicit Native(QWidget* widget)
+        : m_widget(widget)
+    {
+    }
+    ~Native() override { delete m_widget; }
+
+    QWidget* Widget() const override { return m_widget.data(); }
+
+    void SetParent(TNativeControl* parent) override
+    {
+        m_widget->setParent(parent ? HolderOf(parent)->ClientWidget() : nullptr);
+        if (parent)
+            m_widget->show();
+    }
+    void SetBounds(const TRect& bounds) override
+    {
+        m_widget->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+    }
+    void SetEnabled(bool enabled) override { m_widget->setEnabled(enabled); }
+    void SetFont(const TFont* font) override
+    {
+        // An unresolved QFont makes Qt inherit the parent's.
+        m_widget->setFont(font ? ToQFont(*font) : QFont());
+    }
+    void SetColors(const TRgb* text, const TRgb* face) override
+    {
+        // An unresolved palette makes Qt inherit the parent's.
+        QPalette palette;
+        if (text) {
+            for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
+                palette.setColor(QPalette::Active, role, ToQColor(*text));
+                palette.setColor(QPalette::Inactive, role, ToQColor(*text));
+            }
+        }
+        if (face) {
+            palette.setColor(QPalette::Window, ToQColor(*face));
+            palette.setColor(QPalette::Button, ToQColor(*face));
+        }
+        m_widget->setPalette(palette);
+        m_widget->setAutoFillBackground(face != nullptr);
+    }
+    void SetDescription(const String& description) override
+    {
+        m_widget->setAccessibleDescription(ToQString(description));
+    }
+    int LineHeight() const override { return QFontMetrics(m_widget->font()).height(); }
+    int FocusedPart() const override
+    {
+        const QWidget* focus = m_widget->window()->focusWidget();
+        for (int part = 0; focus && PartWidget(part); ++part) {
+            if (PartWidget(part) == focus)
+                return part;
+        }
+        return focus && m_widget->isAncestorOf(focus) ? 0 : -1;
+    }
+    void Focus(int part) override
+    {
+        if (QWidget* widget = PartWidget(part))
+            widget->setFocus(Qt::TabFocusReason);
+    }
+
+protected:
+    QPointer<QWidget> m_widget;
+};
+
+// The forms by their windows.
+std::vector<std::pair<const QWidget*, TForm*>>& FormWindows()
+{
+    static std::vector<std::pair<const QWidget*, TForm*>> windows;
+    return windows;
+}
+
+// While a button or an item has the focus, its window's accelerator
+// letters work without Alt too.
+bool PressAccelerator(QWidget* window, TForm& form, const QKeyEvent* event)
+{
+    return event->modifiers() == Qt::NoModifier && qobject_cast<QAbstractButton*>(window->focusWidget())
+        && event->text().size() == 1 && event->text().front().isLetterOrNumber()
+        && form.PressAcceleratorKey(event->text().front().unicode());
+}
+
+// What Qt's own frame on Wayland takes: 3 px at the sides and the bottom, a 30 px title bar.
+constexpr QSize QtWaylandFrame(6, 33);
+
+// A window whose controls sit in a client area that scrolls. Qt sizes a
+// top-level window by its client area, and the frame is known only once the
+// window manager has framed it: the outer size is fitted then, once. A
+// Wayland compositor that draws the frame tells its size, if at all, only to
+// the desktop's own question; where it does not, the client area is the one
+// Qt's own frame would leave.
+class Form : public Native<TNativeForm> {
+public:
+    explicit Form(TForm& form)
+        : Native(new QWidget)
+        , m_form(form)
+        , m_window(Widget())
+        , m_scrollArea(new QScrollArea(m_window))
+        , m_client(new QWidget)
+        , m_filter([this](QObject* watched, QEvent* event) { return Filter(watched, event); })
+    {
+        FormWindows().emplace_back(m_window, &form);
+        auto* layout = new QVBoxLayout(m_window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_scrollArea);
+        m_scrollArea->setFrameShape(QFrame::NoFrame);
+        m_scrollArea->setFocusPolicy(Qt::NoFocus);
+        m_scrollArea->setWidgetResizable(true);
+        m_scrollArea->viewport()->setBackgroundRole(QPalette::Window);
+        m_scrollArea->setWidget(m_client);
+        m_window->installEventFilter(&m_filter);
+        // Qt tells only the application of a new palette, not the widgets whose palettes are set.
+        QCoreApplication::instance()->installEventFilter(&m_filter);
+    }
+    ~Form() override { std::erase(FormWindows(), std::pair<const QWidget*, TForm*>(m_window, &m_form)); }
+
+    QWidget* ClientWidget() const override { return m_client; }
+
+    void SetCaption(const String& caption) override { m_window->setWindowTitle(ToQString(caption)); }
+
+    void SetOuterBounds(const TRect& outer) override
+    {
+        m_outer = QRect(outer.left, outer.top, outer.width, outer.height);
+        m_window->move(outer.left, outer.top);
+        const QSize frame = m_window->frameGeometry().size() - m_window->size();
+        m_fittedClient
+            = QSize(std::max(1, outer.width - frame.width()), std::max(1, outer.height - frame.height()));
+        m_window->resize(m_fittedClient);
+    }
+
+    TRect OuterBounds() const override
+    {
+        const QRect frame = m_window->frameGeometry();
+        return {frame.x(), frame.y(), frame.width(), frame.height()};
+    }
+
+    std::optional<TRect> WorkArea(const TRect& outer) const override
+    {
+        // A Wayland client cannot place its window.
+        if (QGuiApplication::platformName().startsWith(u"wayland"))
+            return std::nullopt;
+        const QRect rect(outer.left, outer.top, outer.width, outer.height);
+        const QScreen* screen = QGuiApplication::screenAt(rect.center());
+        if (!screen)
+            screen = m_window->screen();
+        if (!screen)
+            return std::nullopt;
+        const QRect area = screen->availableGeometry();
+        return TRect{area.x(), area.y(), area.width(), area.height()};
+    }
+
+    void SetClientExtent(TSize extent) override { m_client->setMinimumSize(extent.width, extent.height); }
+
+    void SetTabOrder(const std::vector<TTabStop>& stops) override
+    {
+        QWidget* previous = nullptr;
+        for (const TTabStop& stop : stops) {
+            QWidget* widget = HolderOf(stop.control)->PartWidget(stop.part);
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+    }
+
+    void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) override
+    {
+        if (focus) {
+            if (QWidget* widget = HolderOf(focus->control)->PartWidget(focus->part))
+                widget->setFocus(Qt::OtherFocusReason);
+        }
+        if (position) {
+            m_placedAt = QPoint(position->x, position->y);
+            m_window->move(*m_placedAt);
+        }
+        m_window->show();
+        if (QWindow* handle = m_window->windowHandle())
+            handle->installEventFilter(&m_filter);
+    }
+
+    bool Visible() const override { return m_window->isVisible(); }
+    void Close() override { m_window->close(); }
+
+private:
+    bool Filter(QObject* watched, QEvent* event)
+    {
+        if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
+            m_form.ReapplyColors();
+        if (watched == m_window) {
+            switch (event->type()) {
+            case QEvent::KeyPress: return PressAccelerator(m_window, m_form, static_cast<QKeyEvent*>(event));
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+            case QEvent::WindowStateChange: FitOuterSizeOnce(); break;
+            default: break;
+            }
+        } else if (event->type() == QEvent::Expose && watched->isWindowType()) {
+            FitOuterSizeOnce();
+        }
+        return false;
+    }
+
+    // Resizing again on a later frame change (a maximised window loses its
+    // border) would undo the manager's states.
+    void FitOuterSizeOnce()
+    {
+        if (m_outerSettled || m_outer.isEmpty())
+            return;
+        if (m_window->size() != m_fittedClient || m_window->windowState() != Qt::WindowNoState) {
+            m_outerSettled = true; // someone else has sized it already
+            return;
+        }
+        QSize frame = m_window->frameGeometry().size() - m_window->size();
+        if (frame.isNull()) {
+            if (!FramedByTheCompositor())
+                return;
+            if (!desktop::ServerFrameAnswered()) {
+                if (!m_waitingForServerFrame) {
+                    m_waitingForServerFrame = true;
+                    desktop::WhenServerFrameAnswered(m_window, [this] { FitOuterSizeOnce(); });
+                }
+                return;
+            }
+            // Where the compositor does not tell, the client area is the one Qt's
+            // own frame leaves, so it is the same whoever draws the frame.
+            frame = desktop::ServerFrame().value_or(QtWaylandFrame);
+        }
+        m_outerSettled = true;
+        m_fittedClient
+            = QSize(std::max(1, m_outer.width() - frame.width()), std::max(1, m_outer.height() - frame.height()));
+        m_window->resize(m_fittedClient);
+        // A resize leaves the window placed by its client area (static gravity).
+        // When the window is withdrawn, a manager puts it back where that says;
+        // openbox, catching up late after a quick exit, may do that to the next
+        // copy's window, which has the same X id, and frame it there, off by the
+        // frame. Placed by its frame again, the window is put back where it opened.
+        // That is where Show() put it: the client's place Qt knows may not yet
+        // have caught up with the framing, and the frame's place reckoned from it
+        // would be off by the frame.
+        if (QWindow* handle = m_window->windowHandle(); handle && m_placedAt)
+            handle->setFramePosition(*m_placedAt);
+    }
+
+    // On Wayland Qt draws the frame itself unless the compositor offers to, which
+    // it tells with the first configure, before the window is first exposed.
+    bool FramedByTheCompositor() const
+    {
+        const QWindow* handle = m_window->windowHandle();
+        return QGuiApplication::platformName().startsWith(u"wayland") && handle && handle->isExposed()
+            && !(handle->flags() & Qt::FramelessWindowHint)
+            && !qEnvironmentVariableIntValue("QT_WAYLAND_DISABLE_WINDOWDECORATION");
+    }
+
+    TForm& m_form;
+    QWidget* m_window;
+    QScrollArea* m_scrollArea;
+    QWidget* m_client;
+    EventFilter m_filter;
+    QRect m_outer;
+    // Where Show() put the frame, on a platform where a window can place itself.
+    std::optional<QPoint> m_placedAt;
+    QSize m_fittedClient;
+    bool m_outerSettled = false;
+    bool m_waitingForServerFrame = false;
+};
+
+class Label : public Native<TNativeLabel> {
+public:
+    Label()
+        : Native(new QLabel)
+        , m_label(static_cast<QLabel*>(Widget()))
+    {
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    void SetText(const String& text) override { m_label->setText(ToQString(text)); }
+    void SetWordWrap(bool wordWrap) override { m_label->setWordWrap(wordWrap); }
+    TSize TextExtent(bool wordWrap, int width) const override
+    {
+        if (wordWrap)
+            return {width, m_label->heightForWidth(width)};
+        const QSize hint = m_label->sizeHint();
+        return {hint.width(), hint.height()};
+    }
+    void SetFocusControl(TNativeControl* control) override
+    {
+        m_label->setBuddy(control ? HolderOf(control)->Widget() : nullptr);
+    }
+
+private:
+    QLabel* m_label;
+};
+
+class Panel : public Native<TNativePanel> {
+public:
+    Panel()
+        : Native(new QLabel)
+        , m_label(static_cast<QLabel*>(Widget()))
+    {
+        m_label->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        m_label->setLineWidth(1);
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setAlignment(Qt::AlignCenter);
+    }
+
+    void SetText(const String& text) override { m_label->setText(ToQString(text)); }
+
+private:
+    QLabel* m_label;
+};
+
+class Button : public Native<TNativeButton> {
+public:
+    explicit Button(TButton& button)
+        : Native(new QPushButton)
+        , m_button(static_cast<QPushButton*>(Widget()))
+    {
+        // Outside a dialog Qt presses a focused button on Space only; Enter too is expected.
+        m_button->setAutoDefault(true);
+        QObject::connect(m_button, &QPushButton::clicked, m_button, [&button] { button.Pressed(); });
+    }
+
+    void SetText(const String& text) override { m_button->setText(ToQString(text)); }
+    void SetGlyph(TGlyph glyph) override
+    {
+        m_button->setIcon(glyph == TGlyph::Close ? desktop::StockGlyph(desktop::Glyph::Close, m_button) : QIcon());
+    }
+    void AnimateClick() override { m_button->animateClick(); }
+
+private:
+    QPushButton* m_button;
+};
+
+// An item answers a click anywhere in its cell, not only on its indicator and text.
+class GroupButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+class RadioGroup : public Native<TNativeRadioGroup> {
+public:
+    explicit RadioGroup(TRadioGroup& group)
+        : Native(new QGroupBox)
+        , m_group(group)
+        , m_box(static_cast<QGroupBox*>(Widget()))
+        , m_filter([this](QObject* watched, QEvent* event) { return ArrowKey(watched, event); })
+    {
+        m_buttons.setExclusive(true);
+        QObject::connect(&m_buttons, &QButtonGroup::idToggled, m_box, [this](int id, bool checked) {
+            if (checked)
+                m_group.ItemChosen(id);
+        });
+    }
+
+    QWidget* PartWidget(int part) const override
+    {
+        return part >= 0 && part < m_items.size() ? m_items[part] : nullptr;
+    }
+    const QList<QRadioButton*>& Items() const { return m_items; }
+
+    void SetCaption(const String& caption) override { m_box->setTitle(ToQString(caption)); }
+    void SetItems(const std::vector<String>& texts) override
+    {
+        const auto count = qsizetype(texts.size());
+        while (m_items.size() > count)
+            delete m_items.takeLast();
+        while (m_items.size() < count) {
+            auto* button = new GroupButton(m_box);
+            button->installEventFilter(&m_filter);
+            button->setAccessibleDescription(m_description);
+            m_buttons.addButton(button, int(m_items.size()));
+            m_items.append(button);
+            button->show();
+        }
+        for (qsizetype i = 0; i < count; ++i)
+            m_items[i]->setText(ToQString(texts[std::size_t(i)]));
+    }
+    void ShowChosen(int index) override
+    {
+        // An exclusive group cannot uncheck its last button.
+        const QSignalBlocker blocker(m_buttons);
+        m_buttons.setExclusive(false);
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            m_items[i]->setChecked(i == index);
+        m_buttons.setExclusive(true);
+    }
+    void SetItemBounds(int index, const TRect& bounds) override
+    {
+        m_items[index]->setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+    }
+    void SetTabItem(int index) override
+    {
+        for (qsizetype i = 0; i < m_items.size(); ++i)
+            m_items[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    // Also on each item: a screen reader reads the item it is on, not the row.
+    void SetDescription(const String& description) override
+    {
+        m_description = ToQString(description);
+        m_box->setAccessibleDescription(m_description);
+        for (QRadioButton* button : std::as_const(m_items))
+            button->setAccessibleDescription(m_description);
+    }
+
+private:
+    bool ArrowKey(QObject* watched, QEvent* event)
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto index = m_items.indexOf(static_cast<QRadioButton*>(watched));
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            int step = 0;
+            if (key == Qt::Key_Right || key == Qt::Key_Down)
+                step = 1;
+            else if (key == Qt::Key_Left || key == Qt::Key_Up)
+                step = -1;
+            if (index >= 0 && step != 0) {
+                m_group.ArrowKey(int(index), step);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    TRadioGroup& m_group;
+    QGroupBox* m_box;
+    QButtonGroup m_buttons;
+    QList<QRadioButton*> m_items;
+    QString m_description;
+    EventFilter m_filter;
+};
+
+} // namespace
+
+WidgetHolder* HolderOf(TNativeControl* native) { return dynamic_cast<WidgetHolder*>(native); }
+
+QWidget* WidgetOf(const TControl& control) { return HolderOf(&control.Native())->Widget(); }
+
+QList<QRadioButton*> ItemsOf(const TRadioGroup& group)
+{
+    return static_cast<const RadioGroup&>(static_cast<TNativeRadioGroup&>(group.Native())).Items();
+}
+
+TForm* FormOfWindow(const QWidget* window)
+{
+    for (const auto& [widget, form] : FormWindows()) {
+        if (widget == window)
+            return form;
+    }
+    return nullptr;
+}
+
+QFont ToQFont(const TFont& source)
+{
+    RegisterFontSubstitutes();
+    // Asking for the substitute directly spares a fallback search over every installed font.
+    QFont font(QFont::substitute(ToQString(source.Name())));
+    font.setBold(Graphics::HasStyle(source.Style(), Graphics::fsBold));
+    font.setItalic(Graphics::HasStyle(source.Style(), Graphics::fsItalic));
+    font.setUnderline(Graphics::HasStyle(source.Style(), Graphics::fsUnderline));
+    font.setStrikeOut(Graphics::HasStyle(source.Style(), Graphics::fsStrikeOut));
+    const int height = source.Height();
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else if (height > 0) {
+        // A cell height includes the internal leading: scale by this family's own proportions.
+        QFont probe = font;
+        probe.setPixelSize(100);
+        const qreal cell = QFontMetricsF(probe).height();
+        font.setPixelSize(std::max(1, int(std::lround(height * 100 / cell))));
+    }
+    return font;
+}
+
+QAccessibleInterface* AccessibleWindow(const QString&, QObject* object)
+{
+    // Assistive technology sees a form's window as a frame named by its
+    // title, as it sees other programs' main windows; Qt gives a plain
+    // top-level widget no such role.
+    if (object->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(object);
+        if (FormOfWindow(widget))
+            return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+std::unique_ptr<TNativeForm> WidgetSet::CreateForm(TForm& form) { return std::make_unique<Form>(form); }
+std::unique_ptr<TNativeLabel> WidgetSet::CreateLabel(TLabel&) { return std::make_unique<Label>(); }
+std::unique_ptr<TNativePanel> WidgetSet::CreatePanel(TPanel&) { return std::make_unique<Panel>(); }
+std::unique_ptr<TNativeButton> WidgetSet::CreateButton(TButton& button) { return std::make_unique<Button>(button); }
+std::unique_ptr<TNativeRadioGroup> WidgetSet::CreateRadioGroup(TRadioGroup& group)
+{
+    return std::make_unique<RadioGroup>(group);
+}
+
+} // namespace qt

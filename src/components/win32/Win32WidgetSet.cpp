@@ -1,0 +1,785 @@
+// The Win32 widget set: the system's standard controls (BUTTON, STATIC),
+// its message box and its dialog manager's keyboard, Unicode throughout.
+
+#include "WidgetSet.h"
+
+#include "TBitBtn.h"
+#include "TButton.h"
+#include "TFont.h"
+#include "TForm.h"
+#include "TLabel.h"
+#include "TPanel.h"
+#include "TRadioGroup.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+std::wstring Wide(const String& text)
+{
+    if (text.empty())
+        return {};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    std::wstring wide(std::size_t(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide.data(), length);
+    return wide;
+}
+
+String Narrow(const std::wstring& text)
+{
+    if (text.empty())
+        return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
+    String narrow(std::size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), narrow.data(), length, nullptr, nullptr);
+    return narrow;
+}
+
+COLORREF ToColorRef(TRgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+
+TRgb ToRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
+
+constexpr wchar_t FormClass[] = L"HalfbottleForm";
+constexpr wchar_t ParkingClass[] = L"HalfbottleParking";
+HICON g_icon = nullptr;
+
+// Where controls wait until the component places them on a form: a child
+// window needs a parent from the start.
+HWND Parking()
+{
+    static HWND parking = [] {
+        WNDCLASSEXW cls{};
+        cls.cbSize = sizeof cls;
+        cls.lpfnWndProc = DefWindowProcW;
+        cls.hInstance = GetModuleHandleW(nullptr);
+        cls.lpszClassName = ParkingClass;
+        RegisterClassExW(&cls);
+        return CreateWindowExW(0, ParkingClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, cls.hInstance, nullptr);
+    }();
+    return parking;
+}
+
+// A font by its description. A family the system lacks is given another
+// under its name, so the family a font of that name really gets is asked:
+// where it is not the one named, the metric-compatible family the Linux
+// program uses stands in. Controls of one description share one font, made
+// once: the system's font matching is the slow part of making a window.
+HFONT FontFor(const TFont& font)
+{
+    using Key = std::tuple<String, int, int, int>;
+    static std::map<Key, HFONT> made;
+    static std::map<String, std::wstring> families;
+    const Key key{font.Name(), font.Height(), int(font.Style()), int(font.Charset())};
+    if (const auto found = made.find(key); found != made.end())
+        return found->second;
+    const auto create = [&](const std::wstring& family) {
+        return CreateFontW(font.Height(), 0, 0, 0, Graphics::HasStyle(font.Style(), Graphics::fsBold) ? FW_BOLD : FW_NORMAL,
+            Graphics::HasStyle(font.Style(), Graphics::fsItalic), Graphics::HasStyle(font.Style(), Graphics::fsUnderline),
+            Graphics::HasStyle(font.Style(), Graphics::fsStrikeOut), BYTE(font.Charset()), OUT_DEFAULT_PRECIS,
+            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+    };
+    auto family = families.find(font.Name());
+    if (family == families.end()) {
+        const std::wstring face = Wide(font.Name());
+        HFONT probe = create(face);
+        HDC screen = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(screen, probe);
+        wchar_t got[LF_FACESIZE] = L"";
+        GetTextFaceW(screen, LF_FACESIZE, got);
+        SelectObject(screen, old);
+        ReleaseDC(nullptr, screen);
+        family = families.emplace(font.Name(), lstrcmpiW(got, face.c_str()) == 0 ? face : L"Liberation Sans").first;
+        if (family->second == face)
+            return made[key] = probe;
+        DeleteObject(probe);
+    }
+    return made[key] = create(family->second);
+}
+
+// The stock close glyph: the one the system draws on a caption's close box.
+HBITMAP CloseGlyph()
+{
+    const int size = 16;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP glyph = CreateCompatibleBitmap(screen, size, size);
+    HGDIOBJ old = SelectObject(dc, glyph);
+    RECT all{0, 0, size, size};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    // The box's flat frame falls outside the bitmap: the cross alone is left.
+    RECT box{-2, -2, size + 2, size + 2};
+    DrawFrameControl(dc, &box, DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_FLAT);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return glyph;
+}
+
+// What every native control of this widget set is besides its interface.
+class Window {
+public:
+    virtual ~Window() = default;
+    virtual HWND Handle() const = 0;
+    virtual HWND PartHandle(int part) const { return part == 0 ? Handle() : nullptr; }
+    // Where child controls go.
+    virtual HWND ClientHandle() const { return Handle(); }
+    // A notification from one of its windows.
+    virtual void Command(HWND, WORD) { }
+    // Colours for WM_CTLCOLOR*: a brush, or null for the system's.
+    virtual HBRUSH Colours(HDC) { return nullptr; }
+    virtual void Draw(const DRAWITEMSTRUCT&) { }
+    virtual HFONT EffectiveFont() const = 0;
+};
+
+Window* WindowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native); }
+
+template <class Interface> class Native : public Interface, public Window {
+public:
+    ~Native() override
+    {
+        if (m_brush)
+            DeleteObject(m_brush);
+        if (IsWindow(m_hwnd))
+            DestroyWindow(m_hwnd);
+    }
+
+    HWND Handle() const override { return m_hwnd; }
+
+    void SetParent(TNativeControl* parent) override
+    {
+        m_parent = parent ? WindowOf(parent) : nullptr;
+        ::SetParent(m_hwnd, m_parent ? m_parent->ClientHandle() : Parking());
+    }
+    void SetBounds(const TRect& bounds) override
+    {
+        MoveWindow(m_hwnd, bounds.left, bounds.top, bounds.width, bounds.height, TRUE);
+    }
+    void SetEnabled(bool enabled) override { EnableWindow(m_hwnd, enabled); }
+    void SetFont(const TFont* font) override
+    {
+        m_font = font ? FontFor(*font) : nullptr;
+        ApplyFont(EffectiveFont());
+    }
+    void SetColors(const TRgb* text, const TRgb* face) override
+    {
+        m_text = text ? std::optional(ToColorRef(*text)) : std::nullopt;
+        if (m_brush)
+            DeleteObject(m_brush);
+        m_brush = nullptr;
+        m_face = face ? std::optional(ToColorRef(*face)) : std::nullopt;
+        if (m_face)
+            m_brush = CreateSolidBrush(*m_face);
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
+    // Assistive technology reads the system's proxies of the standard controls.
+    void SetDescription(const String&) override { }
+    int LineHeight() const override
+    {
+        HDC dc = GetDC(m_hwnd);
+        HGDIOBJ old = SelectObject(dc, EffectiveFont());
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, old);
+        ReleaseDC(m_hwnd, dc);
+        return int(metrics.tmHeight);
+    }
+    int FocusedPart() const override
+    {
+        const HWND focus = GetFocus();
+        for (int part = 0; focus && PartHandle(part); ++part) {
+            if (PartHandle(part) == focus)
+                return part;
+        }
+        return -1;
+    }
+    void Focus(int part) override
+    {
+        if (HWND hwnd = PartHandle(part))
+            SetFocus(hwnd);
+    }
+
+    HFONT EffectiveFont() const override
+    {
+        if (m_font)
+            return m_font;
+        return m_parent ? m_parent->EffectiveFont() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    }
+
+    HBRUSH Colours(HDC dc) override
+    {
+        if (!m_text && !m_face)
+            return nullptr;
+        if (m_text)
+            SetTextColor(dc, *m_text);
+        const COLORREF face = m_face ? *m_face : GetSysColor(COLOR_BTNFACE);
+        SetBkColor(dc, face);
+        return m_brush ? m_brush : GetSysColorBrush(COLOR_BTNFACE);
+    }
+
+protected:
+    void Make(const wchar_t* cls, DWORD style, DWORD exStyle = 0)
+    {
+        m_hwnd = CreateWindowExW(exStyle, cls, L"", style, 0, 0, 0, 0, Parking(), nullptr, GetModuleHandleW(nullptr),
+            nullptr);
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+    }
+    virtual void ApplyFont(HFONT font) { SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+
+    HWND m_hwnd = nullptr;
+    Window* m_parent = nullptr;
+    HFONT m_font = nullptr;
+    std::optional<COLORREF> m_text, m_face;
+    HBRUSH m_brush = nullptr;
+};
+
+class Form : public Native<TNativeForm> {
+public:
+    explicit Form(TForm& form)
+        : m_form(form)
+    {
+        static const bool registered = [] {
+            WNDCLASSEXW cls{};
+            cls.cbSize = sizeof cls;
+            cls.lpfnWndProc = Procedure;
+            cls.hInstance = GetModuleHandleW(nullptr);
+            cls.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+            cls.hIcon = g_icon;
+            cls.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+            cls.lpszClassName = FormClass;
+            return RegisterClassExW(&cls) != 0;
+        }();
+        (void)registered;
+        m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
+            CW_USEDEFAULT, CW_USEDEFAULT,
+            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+        Forms().push_back(m_hwnd);
+    }
+    ~Form() override { std::erase(Forms(), m_hwnd); }
+
+    void SetParent(TNativeControl*) override { }
+    void SetBounds(const TRect&) override { }
+    void SetCaption(const String& caption) override { SetWindowTextW(m_hwnd, Wide(caption).c_str()); }
+    // A window's size and place are its frame's on Windows.
+    void SetOuterBounds(const TRect& outer) override
+    {
+        MoveWindow(m_hwnd, outer.left, outer.top, outer.width, outer.height, FALSE);
+    }
+    TRect OuterBounds() const override
+    {
+        RECT rect{};
+        GetWindowRect(m_hwnd, &rect);
+        return {int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top)};
+    }
+    std::optional<TRect> WorkArea(const TRect& outer) const override
+    {
+        const RECT rect{outer.left, outer.top, outer.left + outer.width, outer.top + outer.height};
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
+            return std::nullopt;
+        const RECT& work = info.rcWork;
+        return TRect{int(work.left), int(work.top), int(work.right - work.left), int(work.bottom - work.top)};
+    }
+    void SetClientExtent(TSize extent) override
+    {
+        m_extent = extent;
+        UpdateScrollBars();
+    }
+    // The dialog manager's Tab follows the order of the windows; each row's
+    // frame goes just before its items, so that they are drawn over it.
+    void SetTabOrder(const std::vector<TTabStop>& stops) override
+    {
+        HWND previous = HWND_TOP;
+        for (const TTabStop& stop : stops) {
+            Window* window = WindowOf(stop.control);
+            if (!window)
+                continue;
+            if (stop.part == 0 && window->Handle() != window->PartHandle(0)) {
+                SetWindowPos(window->Handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                previous = window->Handle();
+            }
+            if (HWND part = window->PartHandle(stop.part)) {
+                SetWindowPos(part, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                previous = part;
+            }
+        }
+    }
+    void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) override
+    {
+        if (position)
+            SetWindowPos(m_hwnd, nullptr, position->x, position->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        ShowWindow(m_hwnd, SW_SHOWNORMAL);
+        if (focus) {
+            if (Window* window = WindowOf(focus->control); window && window->PartHandle(focus->part))
+                SetFocus(window->PartHandle(focus->part));
+        }
+        UpdateWindow(m_hwnd);
+    }
+    bool Visible() const override { return IsWindowVisible(m_hwnd); }
+    void Close() override { PostMessageW(m_hwnd, WM_CLOSE, 0, 0); }
+
+    static std::vector<HWND>& Forms()
+    {
+        static std::vector<HWND> forms;
+        return forms;
+    }
+
+protected:
+    void ApplyFont(HFONT) override { }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        auto* form = static_cast<Form*>(WindowOf(hwnd));
+        switch (message) {
+        case WM_COMMAND:
+            if (lParam) {
+                if (Window* control = WindowOf(reinterpret_cast<HWND>(lParam)))
+                    control->Command(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+            }
+            return 0;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN:
+            if (Window* control = WindowOf(reinterpret_cast<HWND>(lParam))) {
+                if (HBRUSH brush = control->Colours(reinterpret_cast<HDC>(wParam)))
+                    return reinterpret_cast<LRESULT>(brush);
+            }
+            break;
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (Window* control = WindowOf(item.hwndItem))
+                control->Draw(item);
+            return TRUE;
+        }
+        case WM_SYSCOLORCHANGE:
+            if (form)
+                form->m_form.ReapplyColors();
+            break;
+        case WM_SIZE:
+            if (form)
+                form->UpdateScrollBars();
+            break;
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (form) {
+                form->Scroll(message == WM_HSCROLL ? SB_HORZ : SB_VERT, LOWORD(wParam));
+                return 0;
+            }
+            break;
+        case WM_DESTROY:
+            if (form && Forms().size() == 1 && Forms().front() == hwnd)
+                PostQuitMessage(0);
+            break;
+        default: break;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    // The controls keep their places: a larger window shows more face, a
+    // smaller one scrolls. A bar shows only while its extent does not fit.
+    void UpdateScrollBars()
+    {
+        RECT client{};
+        GetClientRect(m_hwnd, &client);
+        for (const auto& [bar, extent, page] :
+            {std::tuple{SB_HORZ, m_extent.width, int(client.right)}, std::tuple{SB_VERT, m_extent.height, int(client.bottom)}}) {
+            SCROLLINFO info{};
+            info.cbSize = sizeof info;
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            info.nMin = 0;
+            info.nMax = std::max(0, extent - 1);
+            info.nPage = UINT(std::max(0, page));
+            SetScrollInfo(m_hwnd, bar, &info, TRUE);
+            ScrollTo(bar, GetScrollPos(m_hwnd, bar));
+        }
+    }
+
+    void Scroll(int bar, WORD request)
+    {
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        GetScrollInfo(m_hwnd, bar, &info);
+        int position = info.nPos;
+        switch (request) {
+        case SB_LINEUP: position -= 16; break;
+        case SB_LINEDOWN: position += 16; break;
+        case SB_PAGEUP: position -= int(info.nPage); break;
+        case SB_PAGEDOWN: position += int(info.nPage); break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: position = info.nTrackPos; break;
+        case SB_TOP: position = info.nMin; break;
+        case SB_BOTTOM: position = info.nMax; break;
+        default: break;
+        }
+        SetScrollPos(m_hwnd, bar, position, TRUE);
+        ScrollTo(bar, GetScrollPos(m_hwnd, bar));
+    }
+
+    // Moves the controls by what the bar's position has changed.
+    void ScrollTo(int bar, int position)
+    {
+        int& offset = bar == SB_HORZ ? m_offset.x : m_offset.y;
+        const int delta = offset - position;
+        if (delta == 0)
+            return;
+        offset = position;
+        ScrollWindowEx(m_hwnd, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr, nullptr,
+            nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+    }
+
+    TForm& m_form;
+    TSize m_extent;
+    TPoint m_offset;
+};
+
+class Label : public Native<TNativeLabel> {
+public:
+    Label() { Make(L"STATIC", WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_LEFTNOWORDWRAP); }
+
+    void SetText(const String& text) override
+    {
+        m_caption = Wide(text);
+        SetWindowTextW(m_hwnd, m_caption.c_str());
+    }
+    void SetWordWrap(bool wordWrap) override
+    {
+        m_wordWrap = wordWrap;
+        LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_STYLE) & ~LONG_PTR(SS_TYPEMASK);
+        SetWindowLongPtrW(m_hwnd, GWL_STYLE, style | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP));
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
+    TSize TextExtent(bool wordWrap, int width) const override
+    {
+        RECT text{0, 0, wordWrap ? width : 0, 0};
+        HDC dc = GetDC(m_hwnd);
+        HGDIOBJ old = SelectObject(dc, EffectiveFont());
+        DrawTextW(dc, m_caption.c_str(), int(m_caption.size()), &text,
+            DT_CALCRECT | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE));
+        SelectObject(dc, old);
+        ReleaseDC(m_hwnd, dc);
+        return {int(text.right), int(text.bottom)};
+    }
+    void SetFocusControl(TNativeControl*) override { }
+
+    HBRUSH Colours(HDC dc) override
+    {
+        HBRUSH brush = Native::Colours(dc);
+        if (!brush) {
+            SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+            return GetSysColorBrush(COLOR_BTNFACE);
+        }
+        return brush;
+    }
+
+private:
+    std::wstring m_caption;
+    bool m_wordWrap = false;
+};
+
+class Panel : public Native<TNativePanel> {
+public:
+    Panel() { Make(L"STATIC", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW); }
+
+    void SetText(const String& text) override
+    {
+        m_caption = Wide(text);
+        SetWindowTextW(m_hwnd, m_caption.c_str());
+        // Painted on the next pass of whichever loop runs, the box's included.
+        InvalidateRect(m_hwnd, nullptr, TRUE);
+    }
+
+    // Raised, one bevel, the caption centred.
+    void Draw(const DRAWITEMSTRUCT& item) override
+    {
+        RECT rect = item.rcItem;
+        FillRect(item.hDC, &rect, m_brush ? m_brush : GetSysColorBrush(COLOR_BTNFACE));
+        DrawEdge(item.hDC, &rect, BDR_RAISEDINNER, BF_RECT);
+        SetBkMode(item.hDC, TRANSPARENT);
+        SetTextColor(item.hDC, m_text ? *m_text : GetSysColor(COLOR_BTNTEXT));
+        HGDIOBJ old = SelectObject(item.hDC, EffectiveFont());
+        DrawTextW(item.hDC, m_caption.c_str(), int(m_caption.size()), &rect,
+            DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(item.hDC, old);
+    }
+
+private:
+    std::wstring m_caption;
+};
+
+class Button : public Native<TNativeButton> {
+public:
+    explicit Button(TButton& button)
+        : m_button(button)
+    {
+        Make(L"BUTTON", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON);
+    }
+    ~Button() override
+    {
+        if (m_glyph)
+            DeleteObject(m_glyph);
+    }
+
+    void SetText(const String& text) override { SetWindowTextW(m_hwnd, Wide(text).c_str()); }
+    void SetGlyph(TGlyph glyph) override
+    {
+        if (m_glyph)
+            DeleteObject(m_glyph);
+        m_glyph = glyph == TGlyph::Close ? CloseGlyph() : nullptr;
+        SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_glyph));
+    }
+    void AnimateClick() override { SendMessageW(m_hwnd, BM_CLICK, 0, 0); }
+    // Whoever sent it, the component decides whether it counts.
+    void Command(HWND, WORD code) override
+    {
+        if (code == BN_CLICKED)
+            m_button.Pressed();
+    }
+
+private:
+    TButton& m_button;
+    HBITMAP m_glyph = nullptr;
+};
+
+// A frame and its items, siblings on the form: a group box passes no
+// notification on, so the items report to the form themselves.
+class RadioGroup : public Native<TNativeRadioGroup> {
+public:
+    explicit RadioGroup(TRadioGroup& group)
+        : m_group(group)
+    {
+        Make(L"BUTTON", WS_CHILD | WS_VISIBLE | BS_GROUPBOX);
+    }
+    ~RadioGroup() override
+    {
+        for (HWND item : m_items) {
+            if (IsWindow(item))
+                DestroyWindow(item);
+        }
+    }
+
+    HWND PartHandle(int part) const override
+    {
+        return part >= 0 && part < int(m_items.size()) ? m_items[std::size_t(part)] : nullptr;
+    }
+
+    void SetParent(TNativeControl* parent) override
+    {
+        Native::SetParent(parent);
+        for (HWND item : m_items)
+            ::SetParent(item, GetParent(m_hwnd));
+        Place();
+    }
+    void SetBounds(const TRect& bounds) override
+    {
+        m_bounds = bounds;
+        Native::SetBounds(bounds);
+        Place();
+    }
+    void SetEnabled(bool enabled) override
+    {
+        Native::SetEnabled(enabled);
+        for (HWND item : m_items)
+            EnableWindow(item, enabled);
+    }
+    void SetCaption(const String& caption) override { SetWindowTextW(m_hwnd, Wide(caption).c_str()); }
+    void SetItems(const std::vector<String>& texts) override
+    {
+        while (m_items.size() > texts.size()) {
+            DestroyWindow(m_items.back());
+            m_items.pop_back();
+        }
+        while (m_items.size() < texts.size()) {
+            const DWORD first = m_items.empty() ? WS_GROUP : 0;
+            HWND item = CreateWindowExW(0, L"BUTTON", L"",
+                WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first | (IsWindowEnabled(m_hwnd) ? 0 : WS_DISABLED), 0, 0,
+                0, 0, GetParent(m_hwnd), nullptr, GetModuleHandleW(nullptr), nullptr);
+            SetWindowLongPtrW(item, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+            SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
+            m_items.push_back(item);
+            m_itemBounds.emplace_back();
+        }
+        m_itemBounds.resize(m_items.size());
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            SetWindowTextW(m_items[i], Wide(texts[i]).c_str());
+    }
+    void ShowChosen(int index) override
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            SendMessageW(m_items[i], BM_SETCHECK, int(i) == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    void SetItemBounds(int index, const TRect& bounds) override
+    {
+        m_itemBounds[std::size_t(index)] = bounds;
+        Place();
+    }
+    void SetTabItem(int index) override
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            LONG_PTR style = GetWindowLongPtrW(m_items[i], GWL_STYLE) & ~LONG_PTR(WS_TABSTOP);
+            SetWindowLongPtrW(m_items[i], GWL_STYLE, style | (int(i) == index ? WS_TABSTOP : 0));
+        }
+    }
+    // A click, the dialog manager's arrows, or a message from anywhere.
+    void Command(HWND item, WORD code) override
+    {
+        if (code != BN_CLICKED)
+            return;
+        const auto found = std::find(m_items.begin(), m_items.end(), item);
+        if (found != m_items.end() && SendMessageW(item, BM_GETCHECK, 0, 0) == BST_CHECKED)
+            m_group.ItemChosen(int(found - m_items.begin()));
+    }
+
+protected:
+    void ApplyFont(HFONT font) override
+    {
+        Native::ApplyFont(font);
+        for (HWND item : m_items)
+            SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+
+private:
+    void Place()
+    {
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            const TRect& cell = m_itemBounds[i];
+            MoveWindow(m_items[i], m_bounds.left + cell.left, m_bounds.top + cell.top, cell.width, cell.height, TRUE);
+        }
+    }
+
+    TRadioGroup& m_group;
+    TRect m_bounds;
+    std::vector<HWND> m_items;
+    std::vector<TRect> m_itemBounds;
+};
+
+// Centres the box on the screen as it is activated, before it is seen.
+HHOOK g_centring = nullptr;
+LRESULT CALLBACK CentreBox(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        RECT rect{};
+        GetWindowRect(box, &rect);
+        MONITORINFO info{};
+        info.cbSize = sizeof info;
+        GetMonitorInfoW(MonitorFromWindow(box, MONITOR_DEFAULTTOPRIMARY), &info);
+        const RECT& screen = info.rcMonitor;
+        const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+        SetWindowPos(box, nullptr, screen.left + (screen.right - screen.left - width) / 2,
+            screen.top + (screen.bottom - screen.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        UnhookWindowsHookEx(g_centring);
+        g_centring = nullptr;
+        return 0;
+    }
+    return CallNextHookEx(g_centring, code, wParam, lParam);
+}
+
+class Win32WidgetSet : public TWidgetSet {
+public:
+    Win32WidgetSet()
+    {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
+
+    String ProgramFileName() const override
+    {
+        std::wstring path(MAX_PATH, L'\0');
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
+        path.resize(length);
+        return Narrow(path.substr(path.find_last_of(L"\\/") + 1));
+    }
+    void SetApplicationTitle(const String&) override { }
+    void LoadApplicationIcon() override { g_icon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON"); }
+    // ":/Unit1.form" is the resource UNIT1_FORM; other names are files.
+    std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const override
+    {
+        if (name.starts_with(":/")) {
+            std::wstring id = Wide(name.substr(2));
+            for (wchar_t& c : id)
+                c = c == L'.' ? L'_' : wchar_t(towupper(c));
+            HRSRC found = FindResourceW(nullptr, id.c_str(), MAKEINTRESOURCEW(10)); // RT_RCDATA
+            HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+            if (!loaded) {
+                error = "no such resource";
+                return std::nullopt;
+            }
+            const auto* data = static_cast<const char*>(LockResource(loaded));
+            return std::string(data, std::min<std::size_t>(SizeofResource(nullptr, found), limit));
+        }
+        HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            error = "cannot open the file";
+            return std::nullopt;
+        }
+        std::string text(limit, '\0');
+        DWORD read = 0;
+        ReadFile(file, text.data(), DWORD(limit), &read, nullptr);
+        CloseHandle(file);
+        text.resize(read);
+        return text;
+    }
+    int Run() override
+    {
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            // The dialog manager's keyboard: Tab, the arrows in a row, accelerators.
+            if (HWND window = GetAncestor(message.hwnd, GA_ROOT);
+                window && std::find(Form::Forms().begin(), Form::Forms().end(), window) != Form::Forms().end()
+                && IsDialogMessageW(window, &message))
+                continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        return 0;
+    }
+
+    TRgb SystemColor(TColor color) const override
+    {
+        switch (color) {
+        case Graphics::clWindow: return ToRgb(GetSysColor(COLOR_WINDOW));
+        case Graphics::clWindowText: return ToRgb(GetSysColor(COLOR_WINDOWTEXT));
+        case Graphics::clBtnFace: return ToRgb(GetSysColor(COLOR_BTNFACE));
+        case Graphics::clBtnText: return ToRgb(GetSysColor(COLOR_BTNTEXT));
+        default: return ToRgb(GetSysColor(COLOR_BTNFACE));
+        }
+    }
+    TRgb DefaultFace() const override { return ToRgb(GetSysColor(COLOR_BTNFACE)); }
+
+    // The system's box: modal to the window it stands over, which takes no
+    // input until it is answered; OK only, no icon.
+    void ShowMessage(const TMessage& message) override
+    {
+        HWND owner = message.owner ? WindowOf(&message.owner->Native())->Handle() : GetActiveWindow();
+        g_centring = SetWindowsHookExW(WH_CBT, CentreBox, nullptr, GetCurrentThreadId());
+        MessageBoxW(owner, Wide(message.text).c_str(), Wide(message.title).c_str(), MB_OK);
+        if (g_centring) {
+            UnhookWindowsHookEx(g_centring);
+            g_centring = nullptr;
+        }
+    }
+
+    std::unique_ptr<TNativeForm> CreateForm(TForm& form) override { return std::make_unique<Form>(form); }
+    std::unique_ptr<TNativeLabel> CreateLabel(TLabel&) override { return std::make_unique<Label>(); }
+    std::unique_ptr<TNativePanel> CreatePanel(TPanel&) override { return std::make_unique<Panel>(); }
+    std::unique_ptr<TNativeButton> CreateButton(TButton& button) override { return std::make_unique<Button>(button); }
+    std::unique_ptr<TNativeRadioGroup> CreateRadioGroup(TRadioGroup& group) override
+    {
+        return std::make_unique<RadioGroup>(group);
+    }
+};
+
+} // namespace
+
+std::unique_ptr<TWidgetSet> CreateWidgetSet() { return std::make_unique<Win32WidgetSet>(); }

@@ -1,0 +1,148 @@
+"""The chain the Windows tests stand on: a Win32 window under Wine on the
+private X server, read back by the inspector as Windows UI tests read it.
+
+The window is the start-up benchmark's Win32 reference (bench/bare_window_win32.cpp),
+which draws the form's controls with no component layer: what holds for it
+here is Wine's and the inspector's part, not the program's.
+"""
+
+import os
+import subprocess
+import unittest
+
+import layout
+import session as e2e
+import wine
+
+BARE_WINDOW = os.environ.get("HALFBOTTLE_BARE_WINDOW_WIN32") or os.path.join(
+    wine.WINDOWS_BUILD, "bench", "bare_window_win32.exe")
+LABEL_TEXTS = e2e.LABELS
+
+
+def by_place(inspection, name):
+    """The control the form places where `name` is."""
+    bounds = list(layout.bounds(name))
+    found = [c for c in inspection.controls if c["placed"][:2] == bounds[:2]]
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} controls at {bounds[:2]} for {name}")
+    return found[0]
+
+
+class BareWindowUnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = wine.WineSession()
+        cls.session.__enter__()
+        cls.addClassCleanup(cls.session.__exit__, None, None, None)
+        cls.process = cls.session.wine(BARE_WINDOW)
+        cls.start = cls.session.read(e2e.TITLE)
+        cls.session.screenshot("wine_bare_window", tuple(cls.start.window["rect"]))
+
+    def test_window_where_the_form_puts_it(self):
+        self.assertEqual(tuple(self.start.window["rect"]), e2e.WINDOW_RECT)
+        self.assertEqual(self.start.window["text"], e2e.TITLE)
+
+    def test_controls_at_the_form_geometry(self):
+        for name, text in LABEL_TEXTS.items():
+            with self.subTest(name):
+                label = by_place(self.start, name)
+                self.assertEqual(label["text"], text)
+                left, top, width, height = layout.bounds(name)
+                x, y, w, h = label["placed"]
+                # An auto-sized label grows to its text; the wrapped one keeps its width.
+                self.assertGreaterEqual(w, width)
+                self.assertGreaterEqual(h, height)
+                if name == "Label1":
+                    self.assertEqual(w, width)
+        for name in ("Panel1", "BitBtn1", "Button1", *e2e.ROWS):
+            with self.subTest(name):
+                self.assertEqual(tuple(by_place(self.start, name)["placed"]), layout.bounds(name))
+        for row in range(1, 5):
+            for rating in range(1, 6):
+                with self.subTest(row=row, rating=rating):
+                    rect = e2e.item_rect(row, rating)
+                    item = next(c for c in self.start.controls if tuple(c["placed"]) == rect)
+                    self.assertEqual(item["text"], str(rating))
+
+    def test_start_state(self):
+        items = [c for c in self.start.controls if c["text"] in "12345" and c["text"]]
+        self.assertEqual(len(items), 20)
+        for item in items:
+            row = (item["placed"][1] - layout.bounds("RadioGroup1")[1]) // 48 + 1
+            with self.subTest(row=row, item=item["text"]):
+                self.assertEqual(item["enabled"], row == 1)
+                self.assertEqual(item["checked"], 0)
+        self.assertTrue(self.start.control("&Выход")["focused"])
+
+    def test_names_through_msaa(self):
+        for control in self.start.controls:
+            expected = control["text"].replace("&", "") or None
+            with self.subTest(control=control["text"]):
+                self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
+        self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
+
+    def test_click_chooses_and_box_opens(self):
+        s = self.session
+        item = by_place(self.start, "RadioGroup1")  # the frame; its third item:
+        three = next(c for c in self.start.controls if tuple(c["placed"]) == e2e.item_rect(1, 3))
+        x, y, w, h = three["rect"]
+        s.click_at(x + 6, y + h // 2)
+        e2e.wait_equal(lambda: s.read(e2e.TITLE, "window").by_handle(three["hwnd"])["checked"], 1,
+                       what="item 3 checked")
+        self.assertEqual(item["class"].lower(), "button")
+
+        # BM_CLICK from another process runs the handler, whose box is modal: the send times out.
+        repeat = self.start.control("Поторить")
+        sender = subprocess.Popen(["wine", wine.INSPECTOR, "--timeout", "300", "send", "click", str(repeat["hwnd"])],
+                                  env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            boxes = wine.Inspection(s.inspect("--wait", 10000, "--title", e2e.TITLE, "box")).boxes
+            self.assertEqual(len(boxes), 1)
+            box = boxes[0]
+            self.assertEqual((box["title"], box["text"], box["icon"]), (e2e.BOX_TITLE, e2e.BOX_TEXT, False))
+            self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
+            self.assertEqual(box["owner"], self.start.window["hwnd"])
+            x, y, w, h = box["rect"]
+            self.assertLessEqual(abs(2 * x + w - s.screen[0]), 1, f"box {box['rect']} centred across the screen")
+            self.assertLessEqual(abs(2 * y + h - s.screen[1]), 1, f"box {box['rect']} centred down the screen")
+            self.assertFalse(s.read(e2e.TITLE, "window").window["enabled"], "the window behind the box")
+            s.screenshot("wine_bare_window_box")
+            s.send("click", box["buttons"][0]["hwnd"])
+            e2e.wait_equal(lambda: s.read(e2e.TITLE, "window").window["enabled"], True,
+                           what="the window enabled after the box")
+        finally:
+            sender.wait(10)
+
+    def test_zz_close_ends_with_zero(self):
+        self.session.send("close", self.start.window["hwnd"])
+        self.assertEqual(self.process.wait(10), 0)
+
+
+class BareWindowUnderOpenbox(unittest.TestCase):
+    def test_framed_by_the_manager_and_driven_by_keys(self):
+        with wine.WineSession(manager="openbox") as s:
+            s.wine(BARE_WINDOW)
+            inspection = s.read(e2e.TITLE, "window")
+            wid = s.wait_x_window(e2e.TITLE)
+            x, y, w, h = s.geometry(wid)
+            client = inspection.window["client"]
+            # The X window is the client area; the frame is the manager's.
+            self.assertEqual((w, h), tuple(client[2:]))
+            left, right, top, bottom = s.frame_extents(wid)
+            self.assertGreater(top, 0)
+            s.screenshot("wine_bare_window_openbox", (x - left, y - top, w + left + right, h + top + bottom))
+
+            # X keys reach the window's dialog manager: Tab through the tab
+            # stops, and an arrow inside a row, which chooses the item it reaches.
+            def focused():
+                found = [c for c in s.read(e2e.TITLE, "window").controls if c["focused"]]
+                return [(c["text"], c["checked"]) for c in found]
+
+            s.focus(wid)
+            for keys, expected in ((["Tab"], [("Поторить", 0)]), (["Tab"], [("1", 0)]), (["Right"], [("2", 1)])):
+                s.key(*keys)
+                e2e.wait_equal(focused, expected, what=f"after {keys} the focus is on")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,159 @@
+"""halfbottle.exe under Wine on the private X server, read back by the
+inspector as Windows UI tests read a window: its layout, whole runs by
+mouse, the end message, nothing acting behind it, and the exit code."""
+
+import os
+import subprocess
+import unittest
+
+import layout
+import session as e2e
+import wine
+
+PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(wine.WINDOWS_BUILD, "halfbottle.exe")
+
+# Ratings of rows 1 to 4, the verdict behind the box, the total after it.
+RUNS = [
+    ((1, 1, 1, 1), "Вы пессимист", "4"),
+    ((3, 3, 3, 3), "Вы реалист", "12"),
+    ((5, 5, 5, 5), "Вы оптимист", "20"),
+    ((2, 4, 3, 5), "Вы реалист", "14"),
+]
+
+
+def by_place(inspection, name):
+    """The control the form places where `name` is."""
+    bounds = list(layout.bounds(name))
+    found = [c for c in inspection.controls if c["placed"][:2] == bounds[:2] and c["text"] not in ("1", "2", "3", "4", "5")]
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} controls at {bounds[:2]} for {name}")
+    return found[0]
+
+
+class ProgramUnderWine(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = wine.WineSession()
+        cls.session.__enter__()
+        cls.addClassCleanup(cls.session.__exit__, None, None, None)
+        cls.process = cls.session.wine(PROGRAM)
+        cls.start = cls.session.read(e2e.TITLE)
+        cls.session.screenshot("wine_program", tuple(cls.start.window["rect"]))
+
+    def read(self):
+        return self.session.read(e2e.TITLE, "window")
+
+    def item(self, inspection, row, rating):
+        rect = e2e.item_rect(row, rating)
+        return next(c for c in inspection.controls if tuple(c["placed"]) == rect)
+
+    def choose(self, row, rating):
+        x, y, w, h = self.item(self.start, row, rating)["rect"]
+        self.session.click_at(x + 6, y + h // 2)
+
+    def test_a_window_at_the_form_geometry(self):
+        self.assertEqual(tuple(self.start.window["rect"]), e2e.WINDOW_RECT)
+        self.assertEqual(self.start.window["text"], e2e.TITLE)
+        for name, text in e2e.LABELS.items():
+            with self.subTest(name):
+                label = by_place(self.start, name)
+                self.assertEqual(label["text"], text)
+                left, top, width, height = layout.bounds(name)
+                x, y, w, h = label["placed"]
+                # An auto-sized label grows to its text; the wrapped one keeps its width.
+                self.assertGreaterEqual(w, width)
+                self.assertGreaterEqual(h, height)
+                if name == "Label1":
+                    self.assertEqual(w, width)
+        for name in ("Panel1", "BitBtn1", "Button1", *e2e.ROWS):
+            with self.subTest(name):
+                self.assertEqual(tuple(by_place(self.start, name)["placed"]), layout.bounds(name))
+        for row in range(1, 5):
+            for rating in range(1, 6):
+                with self.subTest(row=row, rating=rating):
+                    self.assertEqual(self.item(self.start, row, rating)["text"], str(rating))
+
+    def test_b_start(self):
+        for row in range(1, 5):
+            for rating in range(1, 6):
+                item = self.item(self.start, row, rating)
+                with self.subTest(row=row, rating=rating):
+                    self.assertEqual((item["enabled"], item["checked"]), (row == 1, 0))
+        self.assertTrue(self.start.control("&Выход")["focused"])
+
+    def test_b_names_through_msaa(self):
+        for control in self.start.controls:
+            expected = control["text"].replace("&", "") or None
+            with self.subTest(control=control["text"]):
+                self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
+        self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
+
+    def test_c_whole_runs_by_mouse(self):
+        s = self.session
+        panel = by_place(self.start, "Panel1")
+        for ratings, verdict, total in RUNS:
+            with self.subTest(ratings=ratings):
+                for row, rating in enumerate(ratings[:3], start=1):
+                    self.choose(row, rating)
+                    e2e.wait_equal(lambda: self.item(self.read(), row + 1, 1)["enabled"], True,
+                                   what=f"row {row + 1} unlocked")
+                self.choose(4, ratings[3])
+                boxes = wine.Inspection(s.inspect("--wait", 10000, "--title", e2e.TITLE, "box")).boxes
+                self.assertEqual(len(boxes), 1)
+                box = boxes[0]
+                self.assertEqual((box["title"], box["text"], box["icon"]), (e2e.BOX_TITLE, e2e.BOX_TEXT, False))
+                self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
+                self.assertEqual(box["owner"], self.start.window["hwnd"])
+                behind = self.read()
+                self.assertEqual(behind.by_handle(panel["hwnd"])["text"], verdict)
+                self.assertFalse(behind.window["enabled"], "the window behind the box")
+                # Nothing reaches the window behind the box, whoever sends it.
+                for target in (self.start.control("&Выход"), self.start.control("Поторить"),
+                               self.item(self.start, 1, 5)):
+                    subprocess.run(["wine", wine.INSPECTOR, "--timeout", "2000", "send", "click",
+                                    str(target["hwnd"])], env=s.env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, timeout=30)
+                s.send("click", box["buttons"][0]["hwnd"])
+                e2e.wait_equal(lambda: self.read().by_handle(panel["hwnd"])["text"], total, what="the total")
+                after = self.read()
+                self.assertEqual(self.process.poll(), None, "the program still runs")
+                for row in range(1, 5):
+                    chosen = [r for r in range(1, 6) if self.item(after, row, r)["checked"]]
+                    self.assertEqual(chosen, [ratings[row - 1]], f"row {row} keeps its choice")
+                    self.assertFalse(self.item(after, row, 1)["enabled"], f"row {row} greyed")
+                s.send("click", self.start.control("Поторить")["hwnd"])
+                e2e.wait_equal(lambda: self.read().by_handle(panel["hwnd"])["text"], "", what="the panel emptied")
+
+    def test_zz_close_ends_with_zero(self):
+        self.session.send("close", self.start.window["hwnd"])
+        self.assertEqual(self.process.wait(10), 0)
+
+
+class KeyboardUnderWine(unittest.TestCase):
+    """The dialog manager's keyboard: Tab through the enabled tab stops, the
+    arrows inside a row choosing as they go, Alt+F4 ending with 0. (Alt+В
+    needs Wine to know a Russian layout, which this X server does not have.)"""
+
+    def test_tab_arrows_and_the_accelerator(self):
+        with wine.WineSession() as s:
+            process = s.wine(PROGRAM)
+            start = s.read(e2e.TITLE)
+            s.focus(s.wait_x_window(e2e.TITLE))
+            focused = lambda: next(c["text"] for c in s.read(e2e.TITLE, "window").controls if c["focused"])
+            e2e.wait_equal(focused, "&Выход", what="the focus")
+            s.key("Tab")
+            e2e.wait_equal(focused, "Поторить", what="the focus after Tab")
+            s.key("Tab")
+            e2e.wait_equal(focused, "1", what="the focus on row 1")
+            s.key("Right", "Right")
+            row2 = next(c for c in start.controls if tuple(c["placed"]) == e2e.item_rect(2, 1))
+            e2e.wait_equal(lambda: s.read(e2e.TITLE, "window").by_handle(row2["hwnd"])["enabled"], True,
+                           what="row 2 unlocked by the arrows")
+            three = next(c for c in start.controls if tuple(c["placed"]) == e2e.item_rect(1, 3))
+            self.assertEqual(s.read(e2e.TITLE, "window").by_handle(three["hwnd"])["checked"], 1)
+            s.key("alt+F4")
+            self.assertEqual(process.wait(10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -50,6 +50,10 @@ class BoxUnderManagers(AppCase):
         """Return, typed wherever the focus is, closes the box; the total shows; Alt+В ends."""
         wait_for(self.app.box_window, 5, what="the box on the screen again")
         self.assertCentred("back")
+        # Typed once the box has the keyboard again: until the manager has
+        # given it back, keys go to no window of the program's.
+        wait_for(lambda: (box := self.app.box()) is not None and self.app.has(box, self.app.pyatspi.STATE_ACTIVE),
+                 10, what="the box active again")
         self.s.key("Return")
         self.app.wait_no_box()
         self.assertState(*finished(WHOLE_RUN))

@@ -3,6 +3,7 @@
 
 #include "WidgetSet.h"
 
+#include "TApplication.h"
 #include "TBitBtn.h"
 #include "TButton.h"
 #include "TFont.h"
@@ -361,6 +362,19 @@ private:
                 control->Draw(item);
             return TRUE;
         }
+        // Whoever asks, the window stays while the box stands over it, as its
+        // close box does; the close is not kept for later either, so that
+        // answering the box never ends the program.
+        case WM_CLOSE:
+            if (TApplication::InputBlocked())
+                return 0;
+            break;
+        // The system ends the process once this returns, box or not; nothing
+        // is kept, so the program ends here, with 0 as on every other path.
+        case WM_ENDSESSION:
+            if (wParam)
+                ExitProcess(0);
+            return 0;
         case WM_SYSCOLORCHANGE:
             if (form)
                 form->m_form.ReapplyColors();
@@ -605,6 +619,7 @@ public:
                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first | (IsWindowEnabled(m_hwnd) ? 0 : WS_DISABLED), 0, 0,
                 0, 0, GetParent(m_hwnd), nullptr, GetModuleHandleW(nullptr), nullptr);
             SetWindowLongPtrW(item, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+            SetWindowSubclass(item, Item, 0, 0);
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
             m_items.push_back(item);
             m_itemBounds.emplace_back();
@@ -649,6 +664,16 @@ protected:
     }
 
 private:
+    // BM_SETCHECK would show a rating the row has not taken: from another
+    // thread (another process's included) it is refused behind the box,
+    // where this row takes nothing else either.
+    static LRESULT CALLBACK Item(HWND item, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+    {
+        if (message == BM_SETCHECK && InSendMessage() && TApplication::InputBlocked())
+            return 0;
+        return DefSubclassProc(item, message, wParam, lParam);
+    }
+
     void Place()
     {
         for (std::size_t i = 0; i < m_items.size(); ++i) {

@@ -12,6 +12,13 @@
 // visible top-level window of that title, one window record each).
 // MESSAGE: click, command, close, sysclose, mouse, space, check or endsession
 // (see SendCommand).
+//
+//   win32inspect colours INDEX R G B [INDEX R G B ...]
+//   win32inspect highcontrast (on | off)
+//
+// Change the desktop's colours (SetSysColors, by COLOR_* index) or turn
+// high contrast on or off, as the control panel does: every window is told.
+// Each answers with a "scheme" record: highcontrast (as read back).
 // --wait: look again until what the command reads is there (default 0).
 // --timeout: how long one message may take before the program counts as hung.
 //
@@ -516,6 +523,37 @@ int SendCommand(const std::wstring& what, HWND hwnd)
     return 0;
 }
 
+int SchemeCommand(int argc, wchar_t** argv, int i)
+{
+    const std::wstring command = argv[i];
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    if (command == L"colours") {
+        std::vector<int> elements;
+        std::vector<COLORREF> values;
+        for (int k = i + 1; k + 3 < argc; k += 4) {
+            elements.push_back(int(std::wcstol(argv[k], nullptr, 10)));
+            values.push_back(RGB(std::wcstol(argv[k + 1], nullptr, 10), std::wcstol(argv[k + 2], nullptr, 10),
+                std::wcstol(argv[k + 3], nullptr, 10)));
+        }
+        if (elements.empty() || !SetSysColors(int(elements.size()), elements.data(), values.data()))
+            return Usage();
+    } else if (i + 1 < argc) {
+        contrast.dwFlags = std::wstring(argv[i + 1]) == L"on" ? HCF_HIGHCONTRASTON : 0;
+        if (!SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof contrast, &contrast, SPIF_SENDCHANGE))
+            return Usage();
+    } else {
+        return Usage();
+    }
+    contrast = HIGHCONTRASTW{};
+    contrast.cbSize = sizeof contrast;
+    const bool on = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
+        && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    Object("scheme").Flag("highcontrast", on).Print();
+    std::fflush(stdout);
+    return 0;
+}
+
 struct TitleSearch {
     const wchar_t* title;
     std::vector<HWND> found;
@@ -561,6 +599,8 @@ int wmain(int argc, wchar_t** argv)
     if (i >= argc)
         return Usage();
     const std::wstring command = argv[i];
+    if (command == L"colours" || command == L"highcontrast")
+        return SchemeCommand(argc, argv, i);
     if (command == L"send")
         return i + 2 < argc ? SendCommand(argv[i + 1], HandleArgument(argv[i + 2])) : Usage();
     if (!target.title && !target.exe && !target.hwnd)

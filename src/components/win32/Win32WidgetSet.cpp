@@ -375,9 +375,14 @@ private:
             if (wParam)
                 ExitProcess(0);
             return 0;
+        // A new colour scheme, or high contrast turned on or off (which comes
+        // as a setting): every colour resolved again and drawn at once.
         case WM_SYSCOLORCHANGE:
-            if (form)
+        case WM_SETTINGCHANGE:
+            if (form && (message == WM_SYSCOLORCHANGE || wParam == SPI_SETHIGHCONTRAST)) {
                 form->m_form.ReapplyColors();
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
             break;
         case WM_SIZE:
             if (form)
@@ -545,6 +550,13 @@ public:
     }
 
     void SetText(const String& text) override { SetWindowTextW(m_hwnd, Wide(text).c_str()); }
+    // The glyph is painted on the button's face: a new face, a new glyph.
+    void SetColors(const TRgb* text, const TRgb* face) override
+    {
+        Native::SetColors(text, face);
+        if (m_glyph)
+            SetGlyph(TGlyph::Close);
+    }
     void SetGlyph(TGlyph glyph) override
     {
         if (m_glyph)
@@ -781,6 +793,13 @@ public:
         }
     }
     TRgb DefaultFace() const override { return ToRgb(GetSysColor(COLOR_BTNFACE)); }
+    bool SystemColorsOnly() const override
+    {
+        HIGHCONTRASTW contrast{};
+        contrast.cbSize = sizeof contrast;
+        return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
+            && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    }
 
     // The system's box: modal to the window it stands over, which takes no
     // input until it is answered; OK only, no icon.

@@ -100,6 +100,8 @@ TRgb ColorToRgb(TColor color)
 
 TRgb DefaultFace() { return WidgetSet().DefaultFace(); }
 
+bool SystemColorsOnly() { return WidgetSet().SystemColorsOnly(); }
+
 double Contrast(TRgb a, TRgb b)
 {
     const double la = Luminance(a), lb = Luminance(b);

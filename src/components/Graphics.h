@@ -63,6 +63,8 @@ struct TRgb {
 bool IsSystemColor(TColor color);
 // System colours resolve against the desktop's colours at the time of the call.
 TRgb ColorToRgb(TColor color);
+// Whether the desktop's colours are to replace every colour the form sets.
+bool SystemColorsOnly();
 // What a control with no colour of its own stands on.
 TRgb DefaultFace();
 

@@ -295,6 +295,11 @@ void TControl::InheritedFontChanged()
 
 void TControl::ApplyColors()
 {
+    // No colour of its own: the system's, which users of high contrast chose to read.
+    if (Graphics::SystemColorsOnly()) {
+        m_native->SetColors(nullptr, nullptr);
+        return;
+    }
     const std::optional<TRgb> text
         = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor()));
     const std::optional<TRgb> face = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color));

@@ -150,6 +150,9 @@ public:
 
     virtual TRgb SystemColor(TColor color) const = 0;
     virtual TRgb DefaultFace() const = 0;
+    // The desktop asks every program to draw in its colours alone (a high
+    // contrast theme): none of the form's own colours is to show.
+    virtual bool SystemColorsOnly() const { return false; }
 
     // Returns once the box is closed.
     virtual void ShowMessage(const TMessage& message) = 0;

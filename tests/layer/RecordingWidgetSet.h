@@ -159,6 +159,8 @@ public:
 
     TRgb SystemColor(TColor color) const override;
     TRgb DefaultFace() const override { return window; }
+    bool systemColorsOnly = false;
+    bool SystemColorsOnly() const override { return systemColorsOnly; }
 
     void ShowMessage(const TMessage& message) override
     {

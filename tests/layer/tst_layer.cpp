@@ -444,6 +444,36 @@ TEST(aFixedTextColourOnADarkFaceReadsWell)
     widgets.buttonFace = savedFace;
 }
 
+// Under high contrast no control keeps a colour of the form's: fixed text
+// colours and faces alike give way, and come back once it is left.
+TEST(highContrastLeavesEveryColourToTheSystem)
+{
+    recording::WidgetSet& widgets = Widgets();
+    TForm form;
+    form::LoadFormText(form,
+        "object F: TForm\n  Color = clBtnFace\n  Font.Color = clWindowText\n"
+        "  object L: TLabel\n    Font.Color = clRed\n  end\n"
+        "  object P: TPanel\n    Color = clYellow\n    Font.Color = clNavy\n  end\nend\n",
+        "test.form");
+    auto* label = const_cast<TLabel*>(As<TLabel>(form.FindComponent("L")));
+    auto* panel = const_cast<TPanel*>(As<TPanel>(form.FindComponent("P")));
+    const auto colours = [&](const char* name) {
+        const State& native = name[0] == 'L' ? static_cast<const State&>(NativeOf(*label))
+                                             : static_cast<const State&>(NativeOf(*panel));
+        return std::string(name) + (native.text ? " text" : "") + (native.face ? " face" : "");
+    };
+    CHECK_EQ(colours("L"), std::string("L text"));
+    CHECK_EQ(colours("P"), std::string("P text face"));
+    widgets.systemColorsOnly = true;
+    form.ReapplyColors();
+    for (const char* name : {"L", "P"})
+        CHECK_EQ(colours(name), std::string(name));
+    CHECK_EQ(NativeOf(form).face.has_value(), false);
+    widgets.systemColorsOnly = false;
+    form.ReapplyColors();
+    CHECK_EQ(colours("P"), std::string("P text face"));
+}
+
 TEST(aWindowOpensWhereItFits)
 {
     struct Case {

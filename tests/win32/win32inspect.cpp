@@ -4,11 +4,21 @@
 // only (other characters as \u escapes), for the end-to-end tests to read.
 //
 //   win32inspect [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) COMMAND
-//   win32inspect [--timeout MS] send (click | command | close) HWND
+//   win32inspect [--timeout MS] send MESSAGE HWND
 //
 // COMMAND: window (the window, then each child control), box (the
 // process's message boxes), msaa (the window's and each control's MSAA
-// name, role and state, then the boxes'), dump (all three).
+// name, role and state, then the boxes'), dump (all three), windows (every
+// visible top-level window of that title, one window record each).
+// MESSAGE: click, command, close, sysclose, mouse, space, check or endsession
+// (see SendCommand).
+//
+//   win32inspect colours INDEX R G B [INDEX R G B ...]
+//   win32inspect highcontrast (on | off)
+//
+// Change the desktop's colours (SetSysColors, by COLOR_* index) or turn
+// high contrast on or off, as the control panel does: every window is told.
+// Each answers with a "scheme" record: highcontrast (as read back).
 // --wait: look again until what the command reads is there (default 0).
 // --timeout: how long one message may take before the program counts as hung.
 //
@@ -432,7 +442,8 @@ int Usage()
     std::fprintf(stderr,
         "usage: win32inspect [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) "
         "(window | box | msaa | dump)\n"
-        "       win32inspect [--timeout MS] send (click | command | close) HWND\n");
+        "       win32inspect [--timeout MS] send (click | command | close | sysclose | mouse | space | check |"
+        " endsession) HWND\n");
     return 2;
 }
 
@@ -441,35 +452,63 @@ HWND HandleArgument(const wchar_t* text)
     return reinterpret_cast<HWND>(static_cast<UINT_PTR>(std::wcstoull(text, nullptr, 10)));
 }
 
-// As another process would press or close: BM_CLICK to the button itself,
-// BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE to a window. Whether
-// the program answered is in the record, not in the exit status.
+// As another process would press, close or end the session: BM_CLICK to
+// the button itself, BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE or
+// the system menu's SC_CLOSE to a window, a left click or the space bar
+// posted to a control as the system's input would arrive, BM_SETCHECK to a
+// radio button, and log-off's WM_QUERYENDSESSION then WM_ENDSESSION to a
+// top-level window. Whether the program answered is in the record, not in
+// the exit status.
 int SendCommand(const std::wstring& what, HWND hwnd)
 {
     if (!IsWindow(hwnd)) {
         std::fprintf(stderr, "win32inspect: no window %llu\n", static_cast<unsigned long long>(UINT_PTR(hwnd)));
         return 1;
     }
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool posted;
+    };
     HWND to = hwnd;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
+    std::vector<Message> messages;
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    const LPARAM centre = MAKELPARAM(client.right / 2, client.bottom / 2);
     if (what == L"click") {
-        message = BM_CLICK;
+        messages = {{BM_CLICK, 0, 0, false}};
     } else if (what == L"command") {
         to = GetParent(hwnd);
-        message = WM_COMMAND;
-        wParam = MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED);
-        lParam = reinterpret_cast<LPARAM>(hwnd);
+        messages = {{WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), BN_CLICKED), reinterpret_cast<LPARAM>(hwnd), false}};
     } else if (what == L"close") {
-        message = WM_CLOSE;
+        messages = {{WM_CLOSE, 0, 0, false}};
+    } else if (what == L"sysclose") {
+        messages = {{WM_SYSCOMMAND, SC_CLOSE, 0, false}};
+    } else if (what == L"mouse") {
+        messages = {{WM_LBUTTONDOWN, MK_LBUTTON, centre, true}, {WM_LBUTTONUP, 0, centre, true}};
+    } else if (what == L"space") {
+        const LPARAM scan = LPARAM(MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC)) << 16;
+        messages = {{WM_KEYDOWN, VK_SPACE, 1 | scan, true}, {WM_KEYUP, VK_SPACE, 1 | scan | (LPARAM(3) << 30), true}};
+    } else if (what == L"check") {
+        messages = {{BM_SETCHECK, BST_CHECKED, 0, false}};
+    } else if (what == L"endsession") {
+        messages = {{WM_QUERYENDSESSION, 0, LPARAM(ENDSESSION_LOGOFF), false},
+            {WM_ENDSESSION, TRUE, LPARAM(ENDSESSION_LOGOFF), false}};
     } else {
         return Usage();
     }
+    bool answered = true;
+    DWORD error = 0;
     DWORD_PTR result = 0;
-    SetLastError(0);
-    const bool answered = Send(to, message, wParam, lParam, &result);
-    const DWORD error = answered ? 0 : GetLastError();
+    for (const Message& message : messages) {
+        SetLastError(0);
+        answered = message.posted ? PostMessageW(to, message.message, message.wParam, message.lParam) != 0
+                                  : Send(to, message.message, message.wParam, message.lParam, &result);
+        error = answered ? 0 : GetLastError();
+        if (!answered)
+            break;
+    }
     // A handler that opens a modal box answers only once the box closes: that
     // is a timeout. A window that the message destroyed cannot answer at all.
     Object("sent")
@@ -482,6 +521,57 @@ int SendCommand(const std::wstring& what, HWND hwnd)
         .Number("result", static_cast<long long>(result))
         .Print();
     return 0;
+}
+
+int SchemeCommand(int argc, wchar_t** argv, int i)
+{
+    const std::wstring command = argv[i];
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    if (command == L"colours") {
+        std::vector<int> elements;
+        std::vector<COLORREF> values;
+        for (int k = i + 1; k + 3 < argc; k += 4) {
+            elements.push_back(int(std::wcstol(argv[k], nullptr, 10)));
+            values.push_back(RGB(std::wcstol(argv[k + 1], nullptr, 10), std::wcstol(argv[k + 2], nullptr, 10),
+                std::wcstol(argv[k + 3], nullptr, 10)));
+        }
+        if (elements.empty() || !SetSysColors(int(elements.size()), elements.data(), values.data()))
+            return Usage();
+    } else if (i + 1 < argc) {
+        contrast.dwFlags = std::wstring(argv[i + 1]) == L"on" ? HCF_HIGHCONTRASTON : 0;
+        if (!SystemParametersInfoW(SPI_SETHIGHCONTRAST, sizeof contrast, &contrast, SPIF_SENDCHANGE))
+            return Usage();
+    } else {
+        return Usage();
+    }
+    contrast = HIGHCONTRASTW{};
+    contrast.cbSize = sizeof contrast;
+    const bool on = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
+        && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    Object("scheme").Flag("highcontrast", on).Print();
+    std::fflush(stdout);
+    return 0;
+}
+
+struct TitleSearch {
+    const wchar_t* title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK MatchTitle(HWND hwnd, LPARAM data)
+{
+    auto* search = reinterpret_cast<TitleSearch*>(data);
+    if (IsWindowVisible(hwnd) && TextOf(hwnd) == search->title)
+        search->found.push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> WindowsTitled(const wchar_t* title)
+{
+    TitleSearch search{title, {}};
+    EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 } // namespace
@@ -509,10 +599,20 @@ int wmain(int argc, wchar_t** argv)
     if (i >= argc)
         return Usage();
     const std::wstring command = argv[i];
+    if (command == L"colours" || command == L"highcontrast")
+        return SchemeCommand(argc, argv, i);
     if (command == L"send")
         return i + 2 < argc ? SendCommand(argv[i + 1], HandleArgument(argv[i + 2])) : Usage();
     if (!target.title && !target.exe && !target.hwnd)
         return Usage();
+    if (command == L"windows") {
+        if (!target.title)
+            return Usage();
+        for (HWND found : WindowsTitled(target.title))
+            PrintTopLevel("window", found);
+        std::fflush(stdout);
+        return 0;
+    }
     const bool window = command == L"window" || command == L"dump";
     const bool box = command == L"box" || command == L"dump";
     const bool msaa = command == L"msaa" || command == L"dump";

@@ -3,6 +3,7 @@
 
 #include "WidgetSet.h"
 
+#include "TApplication.h"
 #include "TBitBtn.h"
 #include "TButton.h"
 #include "TFont.h"
@@ -361,9 +362,27 @@ private:
                 control->Draw(item);
             return TRUE;
         }
+        // Whoever asks, the window stays while the box stands over it, as its
+        // close box does; the close is not kept for later either, so that
+        // answering the box never ends the program.
+        case WM_CLOSE:
+            if (TApplication::InputBlocked())
+                return 0;
+            break;
+        // The system ends the process once this returns, box or not; nothing
+        // is kept, so the program ends here, with 0 as on every other path.
+        case WM_ENDSESSION:
+            if (wParam)
+                ExitProcess(0);
+            return 0;
+        // A new colour scheme, or high contrast turned on or off (which comes
+        // as a setting): every colour resolved again and drawn at once.
         case WM_SYSCOLORCHANGE:
-            if (form)
+        case WM_SETTINGCHANGE:
+            if (form && (message == WM_SYSCOLORCHANGE || wParam == SPI_SETHIGHCONTRAST)) {
                 form->m_form.ReapplyColors();
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
             break;
         case WM_SIZE:
             if (form)
@@ -531,6 +550,13 @@ public:
     }
 
     void SetText(const String& text) override { SetWindowTextW(m_hwnd, Wide(text).c_str()); }
+    // The glyph is painted on the button's face: a new face, a new glyph.
+    void SetColors(const TRgb* text, const TRgb* face) override
+    {
+        Native::SetColors(text, face);
+        if (m_glyph)
+            SetGlyph(TGlyph::Close);
+    }
     void SetGlyph(TGlyph glyph) override
     {
         if (m_glyph)
@@ -605,6 +631,7 @@ public:
                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first | (IsWindowEnabled(m_hwnd) ? 0 : WS_DISABLED), 0, 0,
                 0, 0, GetParent(m_hwnd), nullptr, GetModuleHandleW(nullptr), nullptr);
             SetWindowLongPtrW(item, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+            SetWindowSubclass(item, Item, 0, 0);
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
             m_items.push_back(item);
             m_itemBounds.emplace_back();
@@ -649,6 +676,16 @@ protected:
     }
 
 private:
+    // BM_SETCHECK would show a rating the row has not taken: from another
+    // thread (another process's included) it is refused behind the box,
+    // where this row takes nothing else either.
+    static LRESULT CALLBACK Item(HWND item, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+    {
+        if (message == BM_SETCHECK && InSendMessage() && TApplication::InputBlocked())
+            return 0;
+        return DefSubclassProc(item, message, wParam, lParam);
+    }
+
     void Place()
     {
         for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -756,6 +793,13 @@ public:
         }
     }
     TRgb DefaultFace() const override { return ToRgb(GetSysColor(COLOR_BTNFACE)); }
+    bool SystemColorsOnly() const override
+    {
+        HIGHCONTRASTW contrast{};
+        contrast.cbSize = sizeof contrast;
+        return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
+            && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+    }
 
     // The system's box: modal to the window it stands over, which takes no
     // input until it is answered; OK only, no icon.

@@ -2,6 +2,7 @@
 inspector as Windows UI tests read a window: its layout, whole runs by
 mouse, the end message, nothing acting behind it, and the exit code."""
 
+import ctypes
 import os
 import subprocess
 import unittest
@@ -131,8 +132,7 @@ class ProgramUnderWine(unittest.TestCase):
 
 class KeyboardUnderWine(unittest.TestCase):
     """The dialog manager's keyboard: Tab through the enabled tab stops, the
-    arrows inside a row choosing as they go, Alt+F4 ending with 0. (Alt+В
-    needs Wine to know a Russian layout, which this X server does not have.)"""
+    arrows inside a row choosing as they go, Alt+F4 ending with 0."""
 
     def test_tab_arrows_and_the_accelerator(self):
         with wine.WineSession() as s:
@@ -153,6 +153,66 @@ class KeyboardUnderWine(unittest.TestCase):
             self.assertEqual(s.read(e2e.TITLE, "window").by_handle(three["hwnd"])["checked"], 1)
             s.key("alt+F4")
             self.assertEqual(process.wait(10), 0)
+
+
+# Physical keys as an X keyboard sends them: Alt_L, the key that is В on a
+# Russian layout (D on an English one), and Caps Lock, the group switch below.
+ALT_L, KEY_VE, CAPS_LOCK = 64, 40, 66
+
+
+def xkb_group(display):
+    """The X keyboard's current group (0 the first layout), as XkbGetState reads it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XkbGetState.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    try:
+        state = (ctypes.c_ubyte * 64)()  # XkbStateRec starts with the group
+        if x11.XkbGetState(connection, 0x100, state) != 0:  # XkbUseCoreKbd
+            raise AssertionError("XkbGetState failed")
+        return state[0]
+    finally:
+        x11.XCloseDisplay(connection)
+
+
+class AcceleratorUnderRussianLayouts(unittest.TestCase):
+    """Alt+В by the physical key, as a Russian user types it: under the Russian
+    layout alone and under English plus Russian with the group switched."""
+
+    LAYOUTS = [
+        # setxkbmap's arguments, whether Caps Lock switches to the second group
+        (["-layout", "ru"], False),
+        (["-layout", "us,ru", "-option", "", "-option", "grp:caps_toggle"], True),
+    ]
+
+    def press(self, session, *keycodes):
+        """Holds the keys down in order and lets them go in reverse, through XTest."""
+        from Xlib import X
+        from Xlib.ext import xtest
+        for code in keycodes:
+            xtest.fake_input(session.x, X.KeyPress, code)
+            session.x.sync()
+        for code in reversed(keycodes):
+            xtest.fake_input(session.x, X.KeyRelease, code)
+            session.x.sync()
+
+    def test_alt_ve_ends_the_program(self):
+        for args, switch in self.LAYOUTS:
+            with self.subTest(layout=args[1]), wine.WineSession() as s:
+                subprocess.run(["setxkbmap", *args], env=s.env, check=True, timeout=10)
+                if switch:
+                    self.press(s, CAPS_LOCK)
+                    e2e.wait_equal(lambda: xkb_group(s.display), 1, what="the Russian group")
+                process = s.wine(PROGRAM)
+                s.read(e2e.TITLE)
+                s.focus(s.wait_x_window(e2e.TITLE))
+                focused = lambda: next(c["text"] for c in s.read(e2e.TITLE, "window").controls if c["focused"])
+                # Keys sent once the window has the focus, or they go nowhere.
+                e2e.wait_equal(focused, "&Выход", what="the focus")
+                self.press(s, ALT_L, KEY_VE)
+                self.assertEqual(process.wait(10), 0)
 
 
 if __name__ == "__main__":

@@ -329,6 +329,16 @@ public:
     bool Visible() const override { return IsWindowVisible(m_hwnd); }
     void Close() override { PostMessageW(m_hwnd, WM_CLOSE, 0, 0); }
 
+    // A typed letter in either case against the captions' accelerators.
+    bool PressAcceleratorKey(wchar_t letter)
+    {
+        if (letter == 0 || IS_HIGH_SURROGATE(letter) || IS_LOW_SURROGATE(letter))
+            return false;
+        const auto upper = wchar_t(reinterpret_cast<ULONG_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(ULONG_PTR(letter)))));
+        const auto lower = wchar_t(reinterpret_cast<ULONG_PTR>(CharLowerW(reinterpret_cast<LPWSTR>(ULONG_PTR(letter)))));
+        return m_form.PressAcceleratorKey(upper) || (lower != upper && m_form.PressAcceleratorKey(lower));
+    }
+
     static std::vector<HWND>& Forms()
     {
         static std::vector<HWND> forms;
@@ -771,10 +781,17 @@ public:
     {
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-            // The dialog manager's keyboard: Tab, the arrows in a row, accelerators.
-            if (HWND window = GetAncestor(message.hwnd, GA_ROOT);
-                window && std::find(Form::Forms().begin(), Form::Forms().end(), window) != Form::Forms().end()
-                && IsDialogMessageW(window, &message))
+            HWND window = GetAncestor(message.hwnd, GA_ROOT);
+            if (!window || std::find(Form::Forms().begin(), Form::Forms().end(), window) == Form::Forms().end())
+                window = nullptr;
+            // Alt and a letter go to the form's own accelerators first: the
+            // dialog manager matches a non-Latin letter only in the caption's
+            // case (under Wine Alt+В typed as 'в' presses nothing).
+            if (window && message.message == WM_SYSCHAR
+                && static_cast<Form*>(WindowOf(window))->PressAcceleratorKey(wchar_t(message.wParam)))
+                continue;
+            // The dialog manager's keyboard: Tab, the arrows in a row, the rest.
+            if (window && IsDialogMessageW(window, &message))
                 continue;
             TranslateMessage(&message);
             DispatchMessageW(&message);

@@ -147,7 +147,18 @@ HBITMAP CloseGlyph()
 // What every native control of this widget set is besides its interface.
 class Window {
 public:
-    virtual ~Window() = default;
+    Window() { All().push_back(this); }
+    virtual ~Window() { std::erase(All(), this); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    // Every control there is, to lay out again when the screen's DPI changes.
+    static std::vector<Window*>& All()
+    {
+        static std::vector<Window*> all;
+        return all;
+    }
+    // Places and fonts made again at the scale now in force.
+    virtual void Rescale() { }
     virtual HWND Handle() const = 0;
     virtual HWND PartHandle(int part) const { return part == 0 ? Handle() : nullptr; }
     // Where child controls go.
@@ -182,8 +193,15 @@ public:
     }
     void SetBounds(const TRect& bounds) override
     {
+        m_logical = bounds;
         const TRect scaled = g_scale.Out(bounds);
         MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, TRUE);
+    }
+    void Rescale() override
+    {
+        if (m_logical)
+            Native::SetBounds(*m_logical);
+        ApplyFont(EffectiveFont());
     }
     void SetEnabled(bool enabled) override { EnableWindow(m_hwnd, enabled); }
     void SetFont(const TFont* font) override
@@ -261,6 +279,7 @@ protected:
     // The control's own description (it outlives this), made into a font at
     // the scale in force when used.
     const TFont* m_font = nullptr;
+    std::optional<TRect> m_logical;
     std::optional<COLORREF> m_text, m_face;
     HBRUSH m_brush = nullptr;
 };
@@ -429,6 +448,21 @@ private:
             if (form && (message == WM_SYSCOLORCHANGE || wParam == SPI_SETHIGHCONTRAST)) {
                 form->m_form.ReapplyColors();
                 RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+            }
+            break;
+        // Moved to a monitor of another DPI: every control laid out again at
+        // it, the window where the system suggests.
+        case WM_DPICHANGED:
+            if (form && HIWORD(wParam) > 0) {
+                g_scale.screen = HIWORD(wParam);
+                for (Window* window : All())
+                    window->Rescale();
+                const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+                SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                form->UpdateScrollBars();
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                return 0;
             }
             break;
         case WM_SIZE:
@@ -613,6 +647,12 @@ public:
         m_glyph = glyph == TGlyph::Close ? CloseGlyph() : nullptr;
         SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_glyph));
     }
+    void Rescale() override
+    {
+        Native::Rescale();
+        if (m_glyph)
+            SetGlyph(TGlyph::Close);
+    }
     void AnimateClick() override { SendMessageW(m_hwnd, BM_CLICK, 0, 0); }
     // Whoever sent it, the component decides whether it counts.
     void Command(HWND, WORD code) override
@@ -659,6 +699,11 @@ public:
     {
         m_bounds = bounds;
         Native::SetBounds(bounds);
+        Place();
+    }
+    void Rescale() override
+    {
+        Native::Rescale();
         Place();
     }
     void SetEnabled(bool enabled) override

@@ -45,6 +45,12 @@ void TForm::SetBounds(int left, int top, int width, int height)
     m_native->SetOuterBounds(m_outer);
 }
 
+void TForm::SetPixelsPerInch(int pixelsPerInch)
+{
+    m_pixelsPerInch = pixelsPerInch;
+    m_native->SetPixelsPerInch(pixelsPerInch);
+}
+
 TRect TForm::BoundsRect() const { return m_native->OuterBounds(); }
 
 TPoint TForm::PlaceInside(const TRect& outer, const TRect& available)

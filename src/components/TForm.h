@@ -19,7 +19,7 @@ public:
     void SetCaption(const String& caption);
     // The density the layout was made for; the toolkit scales to the screen.
     int PixelsPerInch() const { return m_pixelsPerInch; }
-    void SetPixelsPerInch(int pixelsPerInch) { m_pixelsPerInch = pixelsPerInch; }
+    void SetPixelsPerInch(int pixelsPerInch);
     // The window font's line height when the layout was made.
     int TextHeight() const { return m_textHeight; }
     void SetTextHeight(int textHeight) { m_textHeight = textHeight; }

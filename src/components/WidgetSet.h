@@ -67,6 +67,9 @@ struct TTabStop {
 class TNativeForm : public TNativeControl {
 public:
     virtual void SetCaption(const String& caption) = 0;
+    // The pixels per inch the form is laid out at: every place, size and
+    // font height it gives is in those pixels.
+    virtual void SetPixelsPerInch(int) { }
     // The window's screen position and outer size.
     virtual void SetOuterBounds(const TRect& outer) = 0;
     virtual TRect OuterBounds() const = 0;

@@ -215,5 +215,53 @@ class AcceleratorUnderRussianLayouts(unittest.TestCase):
                 self.assertEqual(process.wait(10), 0)
 
 
+def scaled(rect, dpi):
+    """A rectangle of the form's 96 pixels per inch on a screen of dpi, rounded as MulDiv rounds."""
+    return tuple((v * dpi * 2 + 96) // 192 for v in rect)
+
+
+class HighDpi(unittest.TestCase):
+    """The form laid out at its 96 pixels per inch on a denser screen (Wine's
+    LogPixels): places, sizes and fonts scaled, the window on the screen."""
+
+    def test_scaled_to_the_screen(self):
+        for dpi in (120, 144, 192):
+            with self.subTest(dpi=dpi), wine.WineSession() as s:
+                subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                                "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=s.env, check=True, timeout=60,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                process = s.wine(PROGRAM)
+                # Placed on the screen as it is shown, not before.
+                e2e.wait_equal(lambda: s.read(e2e.TITLE, "window").window["visible"], True, what="the window shown")
+                start = s.read(e2e.TITLE)
+                x, y, w, h = start.window["rect"]
+                s.screenshot(f"wine_program_{dpi}dpi", (x, y, w, h))
+                self.assertEqual((w, h), scaled(e2e.WINDOW_RECT, dpi)[2:])
+                width, height = s.screen
+                self.assertTrue(0 <= x and 0 <= y and x + w <= width and y + h <= height,
+                                f"the window {start.window['rect']} on the {width}x{height} screen")
+                if x + w < width and y + h < height:
+                    self.assertEqual((x, y), scaled(e2e.WINDOW_RECT, dpi)[:2])
+                placed = {tuple(c["placed"]): c for c in start.controls}
+                for name in ("Panel1", "BitBtn1", "Button1", *e2e.ROWS):
+                    with self.subTest(name):
+                        self.assertIn(scaled(layout.bounds(name), dpi), placed)
+                for row in range(1, 5):
+                    for rating in range(1, 6):
+                        with self.subTest(row=row, rating=rating):
+                            item = placed.get(scaled(e2e.item_rect(row, rating), dpi))
+                            self.assertEqual(item and item["text"], str(rating))
+                # Each label's text, at the scaled font, needs at least its scaled design size.
+                for name, text in e2e.LABELS.items():
+                    with self.subTest(name):
+                        label = next(c for c in start.controls if c["text"] == text)
+                        left, top, lw, lh = scaled(layout.bounds(name), dpi)
+                        self.assertEqual(tuple(label["placed"][:2]), (left, top))
+                        self.assertGreaterEqual(label["placed"][2], lw - 1)
+                        self.assertGreaterEqual(label["placed"][3], lh - 1)
+                s.send("close", start.window["hwnd"])
+                self.assertEqual(process.wait(10), 0)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -136,10 +136,8 @@ class Resources(unittest.TestCase):
         self.assertEqual([(c.get("name"), c.get("version")) for c in controls],
                          [("Microsoft.Windows.Common-Controls", "6.0.0.0")])
         settings = root.find("v3:application/v3:windowsSettings", ns)
-        # Until the window scales itself, the system scales it: claiming awareness
-        # would show it at 96 DPI's size on a denser screen.
-        self.assertIsNone(settings.find("ws2016:dpiAwareness", ns))
-        self.assertIsNone(settings.find("ws2005:dpiAware", ns))
+        self.assertEqual(settings.find("ws2016:dpiAwareness", ns).text.split(",")[0].strip(), "PerMonitorV2")
+        self.assertEqual(settings.find("ws2005:dpiAware", ns).text, "true/pm")
         self.assertIsNone(settings.find("ws2019:activeCodePage", ns), "the program is Unicode throughout")
         self.assertEqual({os.get("Id") for os in root.findall("compat:compatibility/compat:application/"
                                                                "compat:supportedOS", ns)}, SUPPORTED_OS)

@@ -48,6 +48,25 @@ COLORREF ToColorRef(TRgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
 
 TRgb ToRgb(COLORREF color) { return {GetRValue(color), GetGValue(color), GetBValue(color)}; }
 
+// The form gives places, sizes and font heights in pixels of its own
+// PixelsPerInch; the system counts in the screen's, read once at start.
+// Everything crossing into the system is scaled here, and what comes back
+// (text extents, the window's place, the work area) is scaled back.
+struct Scale {
+    int screen = 96;
+    int form = 96;
+    int Out(int value) const { return MulDiv(value, screen, form); }
+    int In(int value) const { return MulDiv(value, form, screen); }
+    // Measured extents come back rounded up, so that a text scaled out again is not clipped.
+    int InCeil(int value) const
+    {
+        return value <= 0 ? In(value) : int((long long)value * form / screen + ((long long)value * form % screen != 0));
+    }
+    TRect Out(const TRect& r) const { return {Out(r.left), Out(r.top), Out(r.width), Out(r.height)}; }
+    TRect In(const TRect& r) const { return {In(r.left), In(r.top), In(r.width), In(r.height)}; }
+};
+Scale g_scale;
+
 constexpr wchar_t FormClass[] = L"HalfbottleForm";
 constexpr wchar_t ParkingClass[] = L"HalfbottleParking";
 HICON g_icon = nullptr;
@@ -78,11 +97,12 @@ HFONT FontFor(const TFont& font)
     using Key = std::tuple<String, int, int, int>;
     static std::map<Key, HFONT> made;
     static std::map<String, std::wstring> families;
-    const Key key{font.Name(), font.Height(), int(font.Style()), int(font.Charset())};
+    const int height = g_scale.Out(font.Height());
+    const Key key{font.Name(), height, int(font.Style()), int(font.Charset())};
     if (const auto found = made.find(key); found != made.end())
         return found->second;
     const auto create = [&](const std::wstring& family) {
-        return CreateFontW(font.Height(), 0, 0, 0, Graphics::HasStyle(font.Style(), Graphics::fsBold) ? FW_BOLD : FW_NORMAL,
+        return CreateFontW(height, 0, 0, 0, Graphics::HasStyle(font.Style(), Graphics::fsBold) ? FW_BOLD : FW_NORMAL,
             Graphics::HasStyle(font.Style(), Graphics::fsItalic), Graphics::HasStyle(font.Style(), Graphics::fsUnderline),
             Graphics::HasStyle(font.Style(), Graphics::fsStrikeOut), BYTE(font.Charset()), OUT_DEFAULT_PRECIS,
             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
@@ -108,7 +128,7 @@ HFONT FontFor(const TFont& font)
 // The stock close glyph: the one the system draws on a caption's close box.
 HBITMAP CloseGlyph()
 {
-    const int size = 16;
+    const int size = g_scale.Out(16);
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
     HBITMAP glyph = CreateCompatibleBitmap(screen, size, size);
@@ -127,7 +147,18 @@ HBITMAP CloseGlyph()
 // What every native control of this widget set is besides its interface.
 class Window {
 public:
-    virtual ~Window() = default;
+    Window() { All().push_back(this); }
+    virtual ~Window() { std::erase(All(), this); }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    // Every control there is, to lay out again when the screen's DPI changes.
+    static std::vector<Window*>& All()
+    {
+        static std::vector<Window*> all;
+        return all;
+    }
+    // Places and fonts made again at the scale now in force.
+    virtual void Rescale() { }
     virtual HWND Handle() const = 0;
     virtual HWND PartHandle(int part) const { return part == 0 ? Handle() : nullptr; }
     // Where child controls go.
@@ -162,12 +193,20 @@ public:
     }
     void SetBounds(const TRect& bounds) override
     {
-        MoveWindow(m_hwnd, bounds.left, bounds.top, bounds.width, bounds.height, TRUE);
+        m_logical = bounds;
+        const TRect scaled = g_scale.Out(bounds);
+        MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, TRUE);
+    }
+    void Rescale() override
+    {
+        if (m_logical)
+            Native::SetBounds(*m_logical);
+        ApplyFont(EffectiveFont());
     }
     void SetEnabled(bool enabled) override { EnableWindow(m_hwnd, enabled); }
     void SetFont(const TFont* font) override
     {
-        m_font = font ? FontFor(*font) : nullptr;
+        m_font = font;
         ApplyFont(EffectiveFont());
     }
     void SetColors(const TRgb* text, const TRgb* face) override
@@ -191,7 +230,7 @@ public:
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
         ReleaseDC(m_hwnd, dc);
-        return int(metrics.tmHeight);
+        return g_scale.InCeil(int(metrics.tmHeight));
     }
     int FocusedPart() const override
     {
@@ -211,7 +250,7 @@ public:
     HFONT EffectiveFont() const override
     {
         if (m_font)
-            return m_font;
+            return FontFor(*m_font);
         return m_parent ? m_parent->EffectiveFont() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     }
 
@@ -237,7 +276,10 @@ protected:
 
     HWND m_hwnd = nullptr;
     Window* m_parent = nullptr;
-    HFONT m_font = nullptr;
+    // The control's own description (it outlives this), made into a font at
+    // the scale in force when used.
+    const TFont* m_font = nullptr;
+    std::optional<TRect> m_logical;
     std::optional<COLORREF> m_text, m_face;
     HBRUSH m_brush = nullptr;
 };
@@ -273,23 +315,36 @@ public:
     // A window's size and place are its frame's on Windows.
     void SetOuterBounds(const TRect& outer) override
     {
-        MoveWindow(m_hwnd, outer.left, outer.top, outer.width, outer.height, FALSE);
+        m_outer = outer;
+        const TRect scaled = g_scale.Out(outer);
+        MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, FALSE);
+    }
+    // Comes after the window's size and the form's font in its description:
+    // the window is sized again, and the font made anew when it is next used.
+    void SetPixelsPerInch(int pixelsPerInch) override
+    {
+        if (pixelsPerInch <= 0 || pixelsPerInch == g_scale.form)
+            return;
+        g_scale.form = pixelsPerInch;
+        if (m_outer)
+            SetOuterBounds(*m_outer);
     }
     TRect OuterBounds() const override
     {
         RECT rect{};
         GetWindowRect(m_hwnd, &rect);
-        return {int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top)};
+        return g_scale.In(TRect{int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top)});
     }
-    std::optional<TRect> WorkArea(const TRect& outer) const override
+    std::optional<TRect> WorkArea(const TRect& logical) const override
     {
+        const TRect outer = g_scale.Out(logical);
         const RECT rect{outer.left, outer.top, outer.left + outer.width, outer.top + outer.height};
         MONITORINFO info{};
         info.cbSize = sizeof info;
         if (!GetMonitorInfoW(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &info))
             return std::nullopt;
         const RECT& work = info.rcWork;
-        return TRect{int(work.left), int(work.top), int(work.right - work.left), int(work.bottom - work.top)};
+        return g_scale.In(TRect{int(work.left), int(work.top), int(work.right - work.left), int(work.bottom - work.top)});
     }
     void SetClientExtent(TSize extent) override
     {
@@ -318,7 +373,8 @@ public:
     void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) override
     {
         if (position)
-            SetWindowPos(m_hwnd, nullptr, position->x, position->y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(m_hwnd, nullptr, g_scale.Out(position->x), g_scale.Out(position->y), 0, 0,
+                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(m_hwnd, SW_SHOWNORMAL);
         if (focus) {
             if (Window* window = WindowOf(focus->control); window && window->PartHandle(focus->part))
@@ -394,6 +450,21 @@ private:
                 RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             }
             break;
+        // Moved to a monitor of another DPI: every control laid out again at
+        // it, the window where the system suggests.
+        case WM_DPICHANGED:
+            if (form && HIWORD(wParam) > 0) {
+                g_scale.screen = HIWORD(wParam);
+                for (Window* window : All())
+                    window->Rescale();
+                const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+                SetWindowPos(hwnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                    suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                form->UpdateScrollBars();
+                RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+                return 0;
+            }
+            break;
         case WM_SIZE:
             if (form)
                 form->UpdateScrollBars();
@@ -421,7 +492,8 @@ private:
         RECT client{};
         GetClientRect(m_hwnd, &client);
         for (const auto& [bar, extent, page] :
-            {std::tuple{SB_HORZ, m_extent.width, int(client.right)}, std::tuple{SB_VERT, m_extent.height, int(client.bottom)}}) {
+            {std::tuple{SB_HORZ, g_scale.Out(m_extent.width), int(client.right)},
+                std::tuple{SB_VERT, g_scale.Out(m_extent.height), int(client.bottom)}}) {
             SCROLLINFO info{};
             info.cbSize = sizeof info;
             info.fMask = SIF_RANGE | SIF_PAGE;
@@ -441,8 +513,8 @@ private:
         GetScrollInfo(m_hwnd, bar, &info);
         int position = info.nPos;
         switch (request) {
-        case SB_LINEUP: position -= 16; break;
-        case SB_LINEDOWN: position += 16; break;
+        case SB_LINEUP: position -= g_scale.Out(16); break;
+        case SB_LINEDOWN: position += g_scale.Out(16); break;
         case SB_PAGEUP: position -= int(info.nPage); break;
         case SB_PAGEDOWN: position += int(info.nPage); break;
         case SB_THUMBTRACK:
@@ -468,6 +540,7 @@ private:
     }
 
     TForm& m_form;
+    std::optional<TRect> m_outer;
     TSize m_extent;
     TPoint m_offset;
 };
@@ -490,14 +563,14 @@ public:
     }
     TSize TextExtent(bool wordWrap, int width) const override
     {
-        RECT text{0, 0, wordWrap ? width : 0, 0};
+        RECT text{0, 0, wordWrap ? g_scale.Out(width) : 0, 0};
         HDC dc = GetDC(m_hwnd);
         HGDIOBJ old = SelectObject(dc, EffectiveFont());
         DrawTextW(dc, m_caption.c_str(), int(m_caption.size()), &text,
             DT_CALCRECT | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE));
         SelectObject(dc, old);
         ReleaseDC(m_hwnd, dc);
-        return {int(text.right), int(text.bottom)};
+        return {g_scale.InCeil(int(text.right)), g_scale.InCeil(int(text.bottom))};
     }
     void SetFocusControl(TNativeControl*) override { }
 
@@ -574,6 +647,12 @@ public:
         m_glyph = glyph == TGlyph::Close ? CloseGlyph() : nullptr;
         SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_glyph));
     }
+    void Rescale() override
+    {
+        Native::Rescale();
+        if (m_glyph)
+            SetGlyph(TGlyph::Close);
+    }
     void AnimateClick() override { SendMessageW(m_hwnd, BM_CLICK, 0, 0); }
     // Whoever sent it, the component decides whether it counts.
     void Command(HWND, WORD code) override
@@ -620,6 +699,11 @@ public:
     {
         m_bounds = bounds;
         Native::SetBounds(bounds);
+        Place();
+    }
+    void Rescale() override
+    {
+        Native::Rescale();
         Place();
     }
     void SetEnabled(bool enabled) override
@@ -700,7 +784,8 @@ private:
     {
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             const TRect& cell = m_itemBounds[i];
-            MoveWindow(m_items[i], m_bounds.left + cell.left, m_bounds.top + cell.top, cell.width, cell.height, TRUE);
+            const TRect scaled = g_scale.Out(TRect{m_bounds.left + cell.left, m_bounds.top + cell.top, cell.width, cell.height});
+            MoveWindow(m_items[i], scaled.left, scaled.top, scaled.width, scaled.height, TRUE);
         }
     }
 
@@ -738,6 +823,9 @@ public:
     {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
         InitCommonControlsEx(&controls);
+        HDC screen = GetDC(nullptr);
+        g_scale.screen = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+        ReleaseDC(nullptr, screen);
     }
 
     String ProgramFileName() const override

@@ -141,7 +141,7 @@ class Installer(unittest.TestCase):
             out.seek(0)
             text = out.read()
         if status != 0 and check:
-            raise AssertionError(f"win32inspect {' '.join(map(str, args))}: status {status}: {text.strip()}")
+            raise AssertionError(f"win32reader {' '.join(map(str, args))}: status {status}: {text.strip()}")
         return wine.parse_lines(text)
 
     def read(self, what="dump"):

@@ -4,7 +4,7 @@ Each WineSession has a Wine prefix of its own inside its temporary folder,
 made from a template prefix prepared once (`wineboot -i` takes several
 seconds; a copy whose system files are hard links takes a fraction of one).
 The programs start on the session's Xvfb, bare or under a window manager,
-and are read by the tests' own Win32 inspector (tests/win32/win32inspect.cpp),
+and are read by the tests' own Win32 inspector (tests/win32/win32reader.cpp),
 which answers in JSON lines.
 
 With no window manager, Wine waits up to 2 s for one whenever a visible
@@ -27,7 +27,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WINDOWS_BUILD = os.environ.get("HALFBOTTLE_WINDOWS_BUILD") or os.path.normpath(
     os.path.join(HERE, "..", "..", "build-win32"))
 INSPECTOR = os.environ.get("HALFBOTTLE_INSPECTOR") or os.path.join(WINDOWS_BUILD, "tests", "win32",
-                                                                 "win32inspect.exe")
+                                                                 "win32reader.exe")
 # Shared by both widths' builds (scripts/setup.sh's build_windows).
 # Wine's 64-bit MSAA answers no other process; its 32-bit one reads programs of both widths.
 MSAA_INSPECTOR = os.environ.get("HALFBOTTLE_MSAA_INSPECTOR") or INSPECTOR
@@ -224,7 +224,7 @@ class WineSession(base.XServer):
         done = subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
-            raise AssertionError(f"win32inspect {' '.join(map(str, args))}: status {done.returncode}: "
+            raise AssertionError(f"win32reader {' '.join(map(str, args))}: status {done.returncode}: "
                                  f"{done.stderr.strip()}")
         return parse_lines(done.stdout)
 

@@ -3,8 +3,8 @@
 // process would. Every answer is one JSON object per line on stdout, ASCII
 // only (other characters as \u escapes), for the end-to-end tests to read.
 //
-//   win32inspect [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) COMMAND
-//   win32inspect [--timeout MS] send MESSAGE HWND
+//   win32reader [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) COMMAND
+//   win32reader [--timeout MS] send MESSAGE HWND
 //
 // COMMAND: window (the window, then each child control), box (the
 // process's message boxes), msaa (the window's and each control's MSAA
@@ -13,8 +13,8 @@
 // MESSAGE: click, command, close, sysclose, mouse, space, check or endsession
 // (see SendCommand).
 //
-//   win32inspect colours INDEX R G B [INDEX R G B ...]
-//   win32inspect highcontrast (on | off)
+//   win32reader colours INDEX R G B [INDEX R G B ...]
+//   win32reader highcontrast (on | off)
 //
 // Change the desktop's colours (SetSysColors, by COLOR_* index) or turn
 // high contrast on or off, as the control panel does: every window is told.
@@ -440,9 +440,9 @@ template <class Ready> bool WaitFor(DWORD wait, Ready ready)
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: win32inspect [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) "
+        "usage: win32reader [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) "
         "(window | box | msaa | dump)\n"
-        "       win32inspect [--timeout MS] send (click | command | close | sysclose | mouse | space | check |"
+        "       win32reader [--timeout MS] send (click | command | close | sysclose | mouse | space | check |"
         " endsession) HWND\n");
     return 2;
 }
@@ -462,7 +462,7 @@ HWND HandleArgument(const wchar_t* text)
 int SendCommand(const std::wstring& what, HWND hwnd)
 {
     if (!IsWindow(hwnd)) {
-        std::fprintf(stderr, "win32inspect: no window %llu\n", static_cast<unsigned long long>(UINT_PTR(hwnd)));
+        std::fprintf(stderr, "win32reader: no window %llu\n", static_cast<unsigned long long>(UINT_PTR(hwnd)));
         return 1;
     }
     struct Message {
@@ -621,13 +621,13 @@ int wmain(int argc, wchar_t** argv)
 
     HWND top = nullptr;
     if (!WaitFor(wait, [&] { return (top = target.Find()) != nullptr; })) {
-        std::fprintf(stderr, "win32inspect: no such window\n");
+        std::fprintf(stderr, "win32reader: no such window\n");
         return 1;
     }
     const DWORD pid = ProcessOf(top);
     // Asked for the box alone, wait for it to open.
     if (command == L"box" && !WaitFor(wait, [&] { return !BoxesOf(pid).empty(); })) {
-        std::fprintf(stderr, "win32inspect: the process shows no message box\n");
+        std::fprintf(stderr, "win32reader: the process shows no message box\n");
         return 1;
     }
     if (window) {

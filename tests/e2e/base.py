@@ -180,6 +180,15 @@ class XServer(Private):
         self.env["DISPLAY"] = self.display
         from Xlib import display as xdisplay
         self.x = xdisplay.Display(self.display)
+        self.bind_test_keys()
+
+    def bind_test_keys(self):
+        """Gives the keys the tests type that the server's keymap lacks a
+        keycode of their own. Otherwise xdotool binds one for each key and
+        takes it back right after: a program busy at that moment reads the
+        keymap once it is back and sees a key with no symbol."""
+        subprocess.run(["xmodmap", "-e", "keycode 250 = Cyrillic_ve"], env=self.env,
+                       check=True, timeout=10)
 
     def stop(self):
         if self.x is not None:

@@ -40,9 +40,8 @@ class WmSession(e2e.Session):
         self.manager = self.spawn(argv, log=name + ".log", env=dict(self.env, HOME=home))
         wait_for(lambda: (self.manager_name() or "").startswith(check_name), 10,
                  what=f"{name} to manage the screen")
-        # Keys the tests type, bound once, so the manager's keymap changes do not race them.
-        subprocess.run(["xmodmap", "-e", "keycode 250 = Cyrillic_ve"], env=self.env,
-                       check=False, timeout=10)
+        # A manager may load a keymap of its own: the tests' keys bound again.
+        self.bind_test_keys()
 
     def stop_manager(self):
         if self.manager is not None:

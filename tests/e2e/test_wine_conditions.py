@@ -50,6 +50,11 @@ class Program:
             rows.append((now.by_handle(self.item(row, 1)["hwnd"])["enabled"], chosen[0] if chosen else None))
         return rows, now.by_handle(self.panel["hwnd"])["text"]
 
+    def shown(self):
+        """Everything the window shows: its title, and each control's text and look."""
+        now = self.read()
+        return now.window["text"], [(c["text"], c["enabled"], c["checked"], c["pushed"]) for c in now.controls]
+
     def choose(self, row, rating):
         # The last row's click opens the box, and its answer waits for it.
         self.session.inspect("--timeout", 500, "send", "click", self.item(row, rating)["hwnd"])
@@ -126,15 +131,17 @@ class ConditionsUnderWine(unittest.TestCase):
         program.open_box()
         expected = e2e.behind_box(RUN)
         self.assertEqual(program.state(), expected)
+        shown = program.shown()
         targets = {
             "the exit button": program.button("&Выход"),
             "the repeat button": program.button("Поторить"),
             "a rating not chosen": program.item(1, 5),
             "the rating chosen": program.item(4, RUN.answers[3]),
         }
-        cases = [(message, name) for message in ("click", "command", "mouse", "space", "check")
+        targets["the panel"] = program.panel
+        cases = [(message, name) for message in ("click", "command", "mouse", "space", "check", "text", "state")
                  for name in targets]
-        cases += [("close", "the window"), ("sysclose", "the window")]
+        cases += [("close", "the window"), ("sysclose", "the window"), ("text", "the window")]
         for message, name in cases:
             with self.subTest(message=message, to=name):
                 hwnd = program.hwnd if name == "the window" else targets[name]["hwnd"]
@@ -142,6 +149,7 @@ class ConditionsUnderWine(unittest.TestCase):
                 self.assertEqual(program.process.poll(), None, "the program still runs")
                 self.assertEqual(len(program.boxes()), 1, "the box still up")
                 self.assertEqual(program.state(), expected)
+                self.assertEqual(program.shown(), shown)
         program.answer_box()
         self.assertEqual(program.process.poll(), None, "the program still runs after the box")
         self.assertTrue(program.read().window["visible"])

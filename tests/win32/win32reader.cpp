@@ -154,6 +154,15 @@ std::string CheckOf(HWND hwnd)
     return Send(hwnd, BM_GETCHECK, 0, 0, &state) ? std::to_string(state) : "null";
 }
 
+// Whether a button is drawn pushed in; null for anything else.
+std::string PushedOf(HWND hwnd)
+{
+    if (_wcsicmp(ClassOf(hwnd).c_str(), L"Button") != 0)
+        return "null";
+    DWORD_PTR state = 0;
+    return Send(hwnd, BM_GETSTATE, 0, 0, &state) ? ((state & BST_PUSHED) ? "true" : "false") : "null";
+}
+
 Object Describe(const char* type, HWND hwnd)
 {
     RECT rect{};
@@ -212,6 +221,7 @@ void PrintControls(HWND top)
             .Number("id", GetDlgCtrlID(child))
             .Add("placed", Rect(placed))
             .Add("checked", CheckOf(child))
+            .Add("pushed", PushedOf(child))
             .Flag("focused", child == focus)
             .Print();
     }
@@ -443,7 +453,7 @@ int Usage()
         "usage: win32reader [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) "
         "(window | box | msaa | dump)\n"
         "       win32reader [--timeout MS] send (click | command | close | sysclose | mouse | space | check |"
-        " endsession) HWND\n");
+        " text | state | endsession) HWND\n");
     return 2;
 }
 
@@ -492,6 +502,10 @@ int SendCommand(const std::wstring& what, HWND hwnd)
         messages = {{WM_KEYDOWN, VK_SPACE, 1 | scan, true}, {WM_KEYUP, VK_SPACE, 1 | scan | (LPARAM(3) << 30), true}};
     } else if (what == L"check") {
         messages = {{BM_SETCHECK, BST_CHECKED, 0, false}};
+    } else if (what == L"text") {
+        messages = {{WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Другое"), false}};
+    } else if (what == L"state") {
+        messages = {{BM_SETSTATE, TRUE, 0, false}};
     } else if (what == L"endsession") {
         messages = {{WM_QUERYENDSESSION, 0, LPARAM(ENDSESSION_LOGOFF), false},
             {WM_ENDSESSION, TRUE, LPARAM(ENDSESSION_LOGOFF), false}};

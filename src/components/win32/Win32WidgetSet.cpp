@@ -174,6 +174,30 @@ public:
 Window* WindowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native); }
 
+// What another process may send a window to change what it shows. Behind
+// the box none of it takes effect, as nothing the user does there does.
+LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    switch (message) {
+    case WM_SETTEXT:
+    case BM_SETCHECK:
+    case BM_SETSTATE:
+        if (InSendMessage() && TApplication::InputBlocked())
+            return 0;
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+}
+
+// Every window this widget set makes: it knows its control, and is guarded.
+void Adopt(HWND hwnd, Window* window)
+{
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    SetWindowSubclass(hwnd, Guard, 0, 0);
+}
+
 template <class Interface> class Native : public Interface, public Window {
 public:
     ~Native() override
@@ -270,7 +294,7 @@ protected:
     {
         m_hwnd = CreateWindowExW(exStyle, cls, L"", style, 0, 0, 0, 0, Parking(), nullptr, GetModuleHandleW(nullptr),
             nullptr);
-        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+        Adopt(m_hwnd, this);
     }
     virtual void ApplyFont(HFONT font) { SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
@@ -304,7 +328,7 @@ public:
         m_hwnd = CreateWindowExW(WS_EX_CONTROLPARENT, FormClass, L"", WS_OVERLAPPEDWINDOW | WS_HSCROLL | WS_VSCROLL,
             CW_USEDEFAULT, CW_USEDEFAULT,
             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
+        Adopt(m_hwnd, this);
         Forms().push_back(m_hwnd);
     }
     ~Form() override { std::erase(Forms(), m_hwnd); }
@@ -724,8 +748,7 @@ public:
             HWND item = CreateWindowExW(0, L"BUTTON", L"",
                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first | (IsWindowEnabled(m_hwnd) ? 0 : WS_DISABLED), 0, 0,
                 0, 0, GetParent(m_hwnd), nullptr, GetModuleHandleW(nullptr), nullptr);
-            SetWindowLongPtrW(item, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<Window*>(this)));
-            SetWindowSubclass(item, Item, 0, 0);
+            Adopt(item, this);
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
             m_items.push_back(item);
             m_itemBounds.emplace_back();
@@ -770,16 +793,6 @@ protected:
     }
 
 private:
-    // BM_SETCHECK would show a rating the row has not taken: from another
-    // thread (another process's included) it is refused behind the box,
-    // where this row takes nothing else either.
-    static LRESULT CALLBACK Item(HWND item, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
-    {
-        if (message == BM_SETCHECK && InSendMessage() && TApplication::InputBlocked())
-            return 0;
-        return DefSubclassProc(item, message, wParam, lParam);
-    }
-
     void Place()
     {
         for (std::size_t i = 0; i < m_items.size(); ++i) {

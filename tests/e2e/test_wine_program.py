@@ -4,6 +4,7 @@ mouse, the end message, nothing acting behind it, and the exit code."""
 
 import ctypes
 import os
+import re
 import subprocess
 import unittest
 
@@ -22,6 +23,25 @@ RUNS = [
 ]
 
 
+# Wine keeps no annotations, but traces each one asked of it: window, object,
+# child, property and text.
+ANNOTATION = re.compile(r'AccPropServices_SetHwndPropStr \(([0-9A-Fa-f]+) \d+ \d+ \{([0-9a-f-]+)\} L"(.*)"\)$')
+PROPERTIES = {"608d3df8-8128-4aa7-a428-f55e49267291": "name", "4d48dfe4-bd3f-491f-a648-492d6f20c588": "description"}
+
+
+def annotations(log):
+    """{(window, "name" or "description"): text} as the program handed them to the system."""
+    found = {}
+    with open(log, encoding="utf-8", errors="replace") as lines:
+        for line in lines:
+            match = ANNOTATION.search(line.rstrip("\n"))
+            if match:
+                hwnd, prop, text = match.groups()
+                text = re.sub(r"\\([0-9a-f]{4})", lambda m: chr(int(m.group(1), 16)), text)
+                found[(int(hwnd, 16), PROPERTIES.get(prop, prop))] = text
+    return found
+
+
 def by_place(inspection, name):
     """The control the form places where `name` is."""
     bounds = list(layout.bounds(name))
@@ -37,7 +57,13 @@ class ProgramUnderWine(unittest.TestCase):
         cls.session = wine.WineSession()
         cls.session.__enter__()
         cls.addClassCleanup(cls.session.__exit__, None, None, None)
+        cls.session.env["WINEDEBUG"] = "fixme+oleacc"
         cls.process = cls.session.wine(PROGRAM)
+        cls.session.env["WINEDEBUG"] = wine.WINE_ENV["WINEDEBUG"]
+        cls.log = os.path.join(cls.session.tmp, "wine.log")
+        # Read first as a plain client would, then through MSAA as a screen reader.
+        cls.session.read(e2e.TITLE, "window")
+        cls.annotated_unasked = annotations(cls.log)
         cls.start = cls.session.read(e2e.TITLE)
         cls.session.screenshot("wine_program", tuple(cls.start.window["rect"]))
 
@@ -88,6 +114,21 @@ class ProgramUnderWine(unittest.TestCase):
             with self.subTest(control=control["text"]):
                 self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
         self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
+
+    def test_b_descriptions_for_screen_readers(self):
+        """Each row's frame is named by its statement and described by the
+        scale; each item, named by its digit, is described by its statement.
+        Nothing is handed over before a screen reader asks."""
+        self.assertEqual(self.annotated_unasked, {})
+        expected = {}
+        for row, statement in enumerate(e2e.STATEMENTS, start=1):
+            frame = by_place(self.start, e2e.ROWS[row - 1])["hwnd"]
+            expected[(frame, "name")] = statement
+            expected[(frame, "description")] = e2e.SCALE
+            for rating in range(1, 6):
+                expected[(self.item(self.start, row, rating)["hwnd"], "description")] = statement
+        found = annotations(self.log)
+        self.assertEqual({key: found.get(key) for key in expected}, expected)
 
     def test_c_whole_runs_by_mouse(self):
         s = self.session

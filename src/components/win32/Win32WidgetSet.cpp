@@ -16,6 +16,8 @@
 
 #include <commctrl.h>
 
+#include "Win32Accessibility.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -169,6 +171,8 @@ public:
     virtual HBRUSH Colours(HDC) { return nullptr; }
     virtual void Draw(const DRAWITEMSTRUCT&) { }
     virtual HFONT EffectiveFont() const = 0;
+    // The text of the label that names it (its FocusControl), or empty.
+    virtual void Labelled(const std::wstring&) { }
 };
 
 Window* WindowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
@@ -176,6 +180,7 @@ Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native);
 
 // What another process may send a window to change what it shows. Behind
 // the box none of it takes effect, as nothing the user does there does.
+// A screen reader's first question is noted here too.
 LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
 {
     switch (message) {
@@ -184,6 +189,13 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UI
     case BM_SETSTATE:
         if (InSendMessage() && TApplication::InputBlocked())
             return 0;
+        break;
+    case WM_GETOBJECT:
+        win32::AssistiveClientAsked();
+        break;
+    case WM_NCDESTROY:
+        win32::Forget(hwnd);
+        RemoveWindowSubclass(hwnd, Guard, 0);
         break;
     default:
         break;
@@ -244,8 +256,11 @@ public:
             m_brush = CreateSolidBrush(*m_face);
         InvalidateRect(m_hwnd, nullptr, TRUE);
     }
-    // Assistive technology reads the system's proxies of the standard controls.
-    void SetDescription(const String&) override { }
+    // Name, role and state are the system's proxies' for the standard controls.
+    void SetDescription(const String& description) override
+    {
+        win32::Annotate(m_hwnd, win32::Property::Description, Wide(description));
+    }
     int LineHeight() const override
     {
         HDC dc = GetDC(m_hwnd);
@@ -577,6 +592,8 @@ public:
     {
         m_caption = Wide(text);
         SetWindowTextW(m_hwnd, m_caption.c_str());
+        if (m_target && std::ranges::find(All(), m_target) != All().end())
+            m_target->Labelled(m_caption);
     }
     void SetWordWrap(bool wordWrap) override
     {
@@ -596,7 +613,15 @@ public:
         ReleaseDC(m_hwnd, dc);
         return {g_scale.InCeil(int(text.right)), g_scale.InCeil(int(text.bottom))};
     }
-    void SetFocusControl(TNativeControl*) override { }
+    // No relation between windows reaches a screen reader: the control is told the text.
+    void SetFocusControl(TNativeControl* control) override
+    {
+        if (m_target && std::ranges::find(All(), m_target) != All().end())
+            m_target->Labelled({});
+        m_target = control ? WindowOf(control) : nullptr;
+        if (m_target)
+            m_target->Labelled(m_caption);
+    }
 
     HBRUSH Colours(HDC dc) override
     {
@@ -611,6 +636,7 @@ public:
 private:
     std::wstring m_caption;
     bool m_wordWrap = false;
+    Window* m_target = nullptr;
 };
 
 class Panel : public Native<TNativePanel> {
@@ -737,6 +763,19 @@ public:
             EnableWindow(item, enabled);
     }
     void SetCaption(const String& caption) override { SetWindowTextW(m_hwnd, Wide(caption).c_str()); }
+    // The frame is named by its label and described by its description. A
+    // screen reader reads the item it is on, named by its digit: its
+    // description is the statement it rates, else the frame's.
+    void SetDescription(const String& description) override
+    {
+        m_description = Wide(description);
+        Annotate();
+    }
+    void Labelled(const std::wstring& label) override
+    {
+        m_label = label;
+        Annotate();
+    }
     void SetItems(const std::vector<String>& texts) override
     {
         while (m_items.size() > texts.size()) {
@@ -749,6 +788,7 @@ public:
                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first | (IsWindowEnabled(m_hwnd) ? 0 : WS_DISABLED), 0, 0,
                 0, 0, GetParent(m_hwnd), nullptr, GetModuleHandleW(nullptr), nullptr);
             Adopt(item, this);
+            win32::Annotate(item, win32::Property::Description, ItemDescription());
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
             m_items.push_back(item);
             m_itemBounds.emplace_back();
@@ -793,6 +833,15 @@ protected:
     }
 
 private:
+    const std::wstring& ItemDescription() const { return m_label.empty() ? m_description : m_label; }
+    void Annotate()
+    {
+        win32::Annotate(m_hwnd, win32::Property::Name, m_label);
+        win32::Annotate(m_hwnd, win32::Property::Description, m_description);
+        for (HWND item : m_items)
+            win32::Annotate(item, win32::Property::Description, ItemDescription());
+    }
+
     void Place()
     {
         for (std::size_t i = 0; i < m_items.size(); ++i) {
@@ -806,6 +855,7 @@ private:
     TRect m_bounds;
     std::vector<HWND> m_items;
     std::vector<TRect> m_itemBounds;
+    std::wstring m_description, m_label;
 };
 
 // Centres the box on the screen as it is activated, before it is seen.

@@ -75,6 +75,9 @@ HICON g_icon = nullptr;
 
 // Where controls wait until the component places them on a form: a child
 // window needs a parent from the start.
+// The form made last: its controls, made while it loads, are made on it.
+HWND g_newestForm = nullptr;
+
 HWND Parking()
 {
     static HWND parking = [] {
@@ -161,6 +164,16 @@ public:
     }
     // Places and fonts made again at the scale now in force.
     virtual void Rescale() { }
+    // A form being loaded sets each place several times over, and each move
+    // costs a round trip to the window system: places are only noted until
+    // the form is first shown, then each window is moved once.
+    static bool& Held()
+    {
+        static bool held = true;
+        return held;
+    }
+    // Moves the window to the place noted last.
+    virtual void ApplyBounds() { }
     virtual HWND Handle() const = 0;
     virtual HWND PartHandle(int part) const { return part == 0 ? Handle() : nullptr; }
     // Where child controls go.
@@ -181,7 +194,10 @@ Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native);
 // What another process may send a window to change what it shows. Behind
 // the box none of it takes effect, as nothing the user does there does.
 // A screen reader's first question is noted here too.
-LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+// Put in front of the window's class procedure. Not through the common
+// controls' subclassing, which looks its chain up among the window's
+// properties on every message: a round trip to the window system each.
+LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_SETTEXT:
@@ -195,19 +211,19 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UI
         break;
     case WM_NCDESTROY:
         win32::Forget(hwnd);
-        RemoveWindowSubclass(hwnd, Guard, 0);
         break;
     default:
         break;
     }
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, message, wParam,
+        lParam);
 }
 
 // Every window this widget set makes: it knows its control, and is guarded.
 void Adopt(HWND hwnd, Window* window)
 {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
-    SetWindowSubclass(hwnd, Guard, 0, 0);
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guard));
 }
 
 template <class Interface> class Native : public Interface, public Window {
@@ -225,12 +241,21 @@ public:
     void SetParent(TNativeControl* parent) override
     {
         m_parent = parent ? WindowOf(parent) : nullptr;
-        ::SetParent(m_hwnd, m_parent ? m_parent->ClientHandle() : Parking());
+        const HWND to = m_parent ? m_parent->ClientHandle() : Parking();
+        if (GetParent(m_hwnd) != to)
+            ::SetParent(m_hwnd, to);
     }
     void SetBounds(const TRect& bounds) override
     {
         m_logical = bounds;
-        const TRect scaled = g_scale.Out(bounds);
+        if (!Held())
+            Native::ApplyBounds();
+    }
+    void ApplyBounds() override
+    {
+        if (!m_logical)
+            return;
+        const TRect scaled = g_scale.Out(*m_logical);
         MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, TRUE);
     }
     void Rescale() override
@@ -307,7 +332,8 @@ public:
 protected:
     void Make(const wchar_t* cls, DWORD style, DWORD exStyle = 0)
     {
-        m_hwnd = CreateWindowExW(exStyle, cls, L"", style, 0, 0, 0, 0, Parking(), nullptr, GetModuleHandleW(nullptr),
+        m_hwnd = CreateWindowExW(exStyle, cls, L"", style, 0, 0, 0, 0, g_newestForm ? g_newestForm : Parking(), nullptr,
+            GetModuleHandleW(nullptr),
             nullptr);
         Adopt(m_hwnd, this);
     }
@@ -345,8 +371,14 @@ public:
             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         Adopt(m_hwnd, this);
         Forms().push_back(m_hwnd);
+        g_newestForm = m_hwnd;
     }
-    ~Form() override { std::erase(Forms(), m_hwnd); }
+    ~Form() override
+    {
+        std::erase(Forms(), m_hwnd);
+        if (g_newestForm == m_hwnd)
+            g_newestForm = nullptr;
+    }
 
     void SetParent(TNativeControl*) override { }
     void SetBounds(const TRect&) override { }
@@ -355,7 +387,14 @@ public:
     void SetOuterBounds(const TRect& outer) override
     {
         m_outer = outer;
-        const TRect scaled = g_scale.Out(outer);
+        if (!Held())
+            ApplyBounds();
+    }
+    void ApplyBounds() override
+    {
+        if (!m_outer)
+            return;
+        const TRect scaled = g_scale.Out(*m_outer);
         MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, FALSE);
     }
     // Comes after the window's size and the form's font in its description:
@@ -370,6 +409,8 @@ public:
     }
     TRect OuterBounds() const override
     {
+        if (Held() && m_outer)
+            return *m_outer;
         RECT rect{};
         GetWindowRect(m_hwnd, &rect);
         return g_scale.In(TRect{int(rect.left), int(rect.top), int(rect.right - rect.left), int(rect.bottom - rect.top)});
@@ -411,6 +452,16 @@ public:
     }
     void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) override
     {
+        if (Held()) {
+            if (position && m_outer) {
+                m_outer->left = position->x;
+                m_outer->top = position->y;
+                position.reset();
+            }
+            Held() = false;
+            for (Window* window : All())
+                window->ApplyBounds();
+        }
         if (position)
             SetWindowPos(m_hwnd, nullptr, g_scale.Out(position->x), g_scale.Out(position->y), 0, 0,
                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -743,18 +794,18 @@ public:
         Native::SetParent(parent);
         for (HWND item : m_items)
             ::SetParent(item, GetParent(m_hwnd));
-        Place();
+        PlaceItems();
     }
     void SetBounds(const TRect& bounds) override
     {
         m_bounds = bounds;
         Native::SetBounds(bounds);
-        Place();
+        PlaceItems();
     }
     void Rescale() override
     {
         Native::Rescale();
-        Place();
+        PlaceItems();
     }
     void SetEnabled(bool enabled) override
     {
@@ -805,7 +856,7 @@ public:
     void SetItemBounds(int index, const TRect& bounds) override
     {
         m_itemBounds[std::size_t(index)] = bounds;
-        Place();
+        PlaceItems();
     }
     void SetTabItem(int index) override
     {
@@ -842,8 +893,16 @@ private:
             win32::Annotate(item, win32::Property::Description, ItemDescription());
     }
 
-    void Place()
+    void ApplyBounds() override
     {
+        Native::ApplyBounds();
+        PlaceItems();
+    }
+
+    void PlaceItems()
+    {
+        if (Held())
+            return;
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             const TRect& cell = m_itemBounds[i];
             const TRect scaled = g_scale.Out(TRect{m_bounds.left + cell.left, m_bounds.top + cell.top, cell.width, cell.height});

@@ -22,6 +22,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -188,7 +189,19 @@ public:
     virtual void Labelled(const std::wstring&) { }
 };
 
-Window* WindowOf(HWND hwnd) { return reinterpret_cast<Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
+// Which control each window of the widget set is: kept here, as a window's
+// own data would cost a round trip to the window system to set.
+std::unordered_map<HWND, Window*>& Windows()
+{
+    static std::unordered_map<HWND, Window*> windows;
+    return windows;
+}
+
+Window* WindowOf(HWND hwnd)
+{
+    const auto found = Windows().find(hwnd);
+    return found != Windows().end() ? found->second : nullptr;
+}
 Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native); }
 
 // What another process may send a window to change what it shows. Behind
@@ -211,6 +224,7 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_NCDESTROY:
         win32::Forget(hwnd);
+        Windows().erase(hwnd);
         break;
     default:
         break;
@@ -219,10 +233,29 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         lParam);
 }
 
+// Sets the style's bits under the mask to these; whether they changed. Only
+// a change goes to the window system.
+bool SetStyle(HWND hwnd, LONG_PTR mask, LONG_PTR bits)
+{
+    const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    if ((style & mask) == bits)
+        return false;
+    SetWindowLongPtrW(hwnd, GWL_STYLE, (style & ~mask) | bits);
+    return true;
+}
+
+// Where texts are measured: a DC of the screen's kind held for the program's
+// life, instead of asking the window system for a window's each time.
+HDC MeasuringDC()
+{
+    static const HDC dc = CreateCompatibleDC(nullptr);
+    return dc;
+}
+
 // Every window this widget set makes: it knows its control, and is guarded.
 void Adopt(HWND hwnd, Window* window)
 {
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    Windows()[hwnd] = window;
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guard));
 }
 
@@ -256,7 +289,7 @@ public:
         if (!m_logical)
             return;
         const TRect scaled = g_scale.Out(*m_logical);
-        MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, TRUE);
+        MoveWindow(m_hwnd, scaled.left, scaled.top, scaled.width, scaled.height, !Held());
     }
     void Rescale() override
     {
@@ -279,7 +312,8 @@ public:
         m_face = face ? std::optional(ToColorRef(*face)) : std::nullopt;
         if (m_face)
             m_brush = CreateSolidBrush(*m_face);
-        InvalidateRect(m_hwnd, nullptr, TRUE);
+        if (!Held())
+            InvalidateRect(m_hwnd, nullptr, TRUE);
     }
     // Name, role and state are the system's proxies' for the standard controls.
     void SetDescription(const String& description) override
@@ -288,12 +322,11 @@ public:
     }
     int LineHeight() const override
     {
-        HDC dc = GetDC(m_hwnd);
+        HDC dc = MeasuringDC();
         HGDIOBJ old = SelectObject(dc, EffectiveFont());
         TEXTMETRICW metrics{};
         GetTextMetricsW(dc, &metrics);
         SelectObject(dc, old);
-        ReleaseDC(m_hwnd, dc);
         return g_scale.InCeil(int(metrics.tmHeight));
     }
     int FocusedPart() const override
@@ -337,7 +370,7 @@ protected:
             nullptr);
         Adopt(m_hwnd, this);
     }
-    virtual void ApplyFont(HFONT font) { SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
+    virtual void ApplyFont(HFONT font) { SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), !Held()); }
 
     HWND m_hwnd = nullptr;
     Window* m_parent = nullptr;
@@ -435,19 +468,31 @@ public:
     // frame goes just before its items, so that they are drawn over it.
     void SetTabOrder(const std::vector<TTabStop>& stops) override
     {
+        // Windows are made in the description's order, which is mostly the
+        // tab order already: only a stop found before the one it follows is
+        // moved, right after it. Windows that are no stop stay where they are.
+        std::unordered_map<HWND, double> place;
+        EnumChildWindows(m_hwnd, Number, reinterpret_cast<LPARAM>(&place));
         HWND previous = HWND_TOP;
+        double previousPlace = -1;
+        const auto after = [&](HWND hwnd) {
+            double& here = place[hwnd];
+            if (here <= previousPlace) {
+                SetWindowPos(hwnd, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                // Between the one it follows and whatever came next.
+                here = previousPlace + 1.0 / 1024;
+            }
+            previous = hwnd;
+            previousPlace = here;
+        };
         for (const TTabStop& stop : stops) {
             Window* window = WindowOf(stop.control);
             if (!window)
                 continue;
-            if (stop.part == 0 && window->Handle() != window->PartHandle(0)) {
-                SetWindowPos(window->Handle(), previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-                previous = window->Handle();
-            }
-            if (HWND part = window->PartHandle(stop.part)) {
-                SetWindowPos(part, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-                previous = part;
-            }
+            if (stop.part == 0 && window->Handle() != window->PartHandle(0))
+                after(window->Handle());
+            if (HWND part = window->PartHandle(stop.part))
+                after(part);
         }
     }
     void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) override
@@ -458,9 +503,10 @@ public:
                 m_outer->top = position->y;
                 position.reset();
             }
-            Held() = false;
+            // Moved while nothing shows, so that nothing is drawn twice.
             for (Window* window : All())
                 window->ApplyBounds();
+            Held() = false;
         }
         if (position)
             SetWindowPos(m_hwnd, nullptr, g_scale.Out(position->x), g_scale.Out(position->y), 0, 0,
@@ -495,6 +541,14 @@ protected:
     void ApplyFont(HFONT) override { }
 
 private:
+    // Each child's place in the order of the windows, as EnumChildWindows meets them.
+    static BOOL CALLBACK Number(HWND child, LPARAM to)
+    {
+        auto& places = *reinterpret_cast<std::unordered_map<HWND, double>*>(to);
+        places.emplace(child, double(places.size()));
+        return TRUE;
+    }
+
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
         auto* form = static_cast<Form*>(WindowOf(hwnd));
@@ -649,19 +703,17 @@ public:
     void SetWordWrap(bool wordWrap) override
     {
         m_wordWrap = wordWrap;
-        LONG_PTR style = GetWindowLongPtrW(m_hwnd, GWL_STYLE) & ~LONG_PTR(SS_TYPEMASK);
-        SetWindowLongPtrW(m_hwnd, GWL_STYLE, style | (wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP));
-        InvalidateRect(m_hwnd, nullptr, TRUE);
+        if (SetStyle(m_hwnd, SS_TYPEMASK, wordWrap ? SS_LEFT : SS_LEFTNOWORDWRAP) && !Held())
+            InvalidateRect(m_hwnd, nullptr, TRUE);
     }
     TSize TextExtent(bool wordWrap, int width) const override
     {
         RECT text{0, 0, wordWrap ? g_scale.Out(width) : 0, 0};
-        HDC dc = GetDC(m_hwnd);
+        HDC dc = MeasuringDC();
         HGDIOBJ old = SelectObject(dc, EffectiveFont());
         DrawTextW(dc, m_caption.c_str(), int(m_caption.size()), &text,
             DT_CALCRECT | DT_NOPREFIX | (wordWrap ? DT_WORDBREAK : DT_SINGLELINE));
         SelectObject(dc, old);
-        ReleaseDC(m_hwnd, dc);
         return {g_scale.InCeil(int(text.right)), g_scale.InCeil(int(text.bottom))};
     }
     // No relation between windows reaches a screen reader: the control is told the text.
@@ -794,18 +846,18 @@ public:
         Native::SetParent(parent);
         for (HWND item : m_items)
             ::SetParent(item, GetParent(m_hwnd));
-        PlaceItems();
+        Placed();
     }
     void SetBounds(const TRect& bounds) override
     {
         m_bounds = bounds;
         Native::SetBounds(bounds);
-        PlaceItems();
+        Placed();
     }
     void Rescale() override
     {
         Native::Rescale();
-        PlaceItems();
+        Placed();
     }
     void SetEnabled(bool enabled) override
     {
@@ -856,14 +908,12 @@ public:
     void SetItemBounds(int index, const TRect& bounds) override
     {
         m_itemBounds[std::size_t(index)] = bounds;
-        PlaceItems();
+        Placed();
     }
     void SetTabItem(int index) override
     {
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            LONG_PTR style = GetWindowLongPtrW(m_items[i], GWL_STYLE) & ~LONG_PTR(WS_TABSTOP);
-            SetWindowLongPtrW(m_items[i], GWL_STYLE, style | (int(i) == index ? WS_TABSTOP : 0));
-        }
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            SetStyle(m_items[i], WS_TABSTOP, int(i) == index ? WS_TABSTOP : 0);
     }
     // A click, the dialog manager's arrows, or a message from anywhere.
     void Command(HWND item, WORD code) override
@@ -880,7 +930,7 @@ protected:
     {
         Native::ApplyFont(font);
         for (HWND item : m_items)
-            SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+            SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(font), !Held());
     }
 
 private:
@@ -899,14 +949,19 @@ private:
         PlaceItems();
     }
 
+    // The items placed now, unless places are held.
+    void Placed()
+    {
+        if (!Held())
+            PlaceItems();
+    }
+
     void PlaceItems()
     {
-        if (Held())
-            return;
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             const TRect& cell = m_itemBounds[i];
             const TRect scaled = g_scale.Out(TRect{m_bounds.left + cell.left, m_bounds.top + cell.top, cell.width, cell.height});
-            MoveWindow(m_items[i], scaled.left, scaled.top, scaled.width, scaled.height, TRUE);
+            MoveWindow(m_items[i], scaled.left, scaled.top, scaled.width, scaled.height, !Held());
         }
     }
 

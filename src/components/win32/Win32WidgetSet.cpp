@@ -189,29 +189,37 @@ public:
     virtual void Labelled(const std::wstring&) { }
 };
 
-// Which control each window of the widget set is: kept here, as a window's
-// own data would cost a round trip to the window system to set.
-std::unordered_map<HWND, Window*>& Windows()
+// Each window of the widget set: its control, and the procedure the guard
+// was put in front of. Kept here, as a window's own data would cost a round
+// trip to the window system to set.
+struct Adopted {
+    Window* window;
+    WNDPROC next;
+};
+std::unordered_map<HWND, Adopted>& Windows()
 {
-    static std::unordered_map<HWND, Window*> windows;
+    static std::unordered_map<HWND, Adopted> windows;
     return windows;
 }
 
 Window* WindowOf(HWND hwnd)
 {
     const auto found = Windows().find(hwnd);
-    return found != Windows().end() ? found->second : nullptr;
+    return found != Windows().end() ? found->second.window : nullptr;
 }
 Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native); }
 
 // What another process may send a window to change what it shows. Behind
 // the box none of it takes effect, as nothing the user does there does.
 // A screen reader's first question is noted here too.
-// Put in front of the window's class procedure. Not through the common
+// Put in front of the window's procedure by hand. Not through the common
 // controls' subclassing, which looks its chain up among the window's
 // properties on every message: a round trip to the window system each.
 LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const auto found = Windows().find(hwnd);
+    const WNDPROC next = found != Windows().end() ? found->second.next
+                                                  : reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC));
     switch (message) {
     case WM_SETTEXT:
     case BM_SETCHECK:
@@ -229,8 +237,7 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CallWindowProcW(reinterpret_cast<WNDPROC>(GetClassLongPtrW(hwnd, GCLP_WNDPROC)), hwnd, message, wParam,
-        lParam);
+    return CallWindowProcW(next, hwnd, message, wParam, lParam);
 }
 
 // Sets the style's bits under the mask to these; whether they changed. Only
@@ -255,7 +262,9 @@ HDC MeasuringDC()
 // Every window this widget set makes: it knows its control, and is guarded.
 void Adopt(HWND hwnd, Window* window)
 {
-    Windows()[hwnd] = window;
+    Adopted& adopted = Windows()[hwnd];
+    adopted.window = window;
+    adopted.next = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd, GWLP_WNDPROC));
     SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Guard));
 }
 

@@ -95,6 +95,7 @@ private slots:
         QTest::newRow("a cached theme that holds it") << "cached" << true;
         QTest::newRow("a theme without a cache") << "uncached" << true;
         QTest::newRow("a cache older than the folder") << "stale" << true;
+        QTest::newRow("a cache older than the folder, which got another icon") << "stale, another" << false;
         QTest::newRow("a parent theme that holds it") << "parent" << true;
         QTest::newRow("a second folder of the theme, uncached") << "second folder" << true;
         QTest::newRow("the shorter name") << "shorter" << true;
@@ -115,6 +116,8 @@ private slots:
             MakeTheme("icons", theme, "", {glyph}, Cache::None);
         else if (setup == "stale")
             MakeTheme("icons", theme, "", {"edit-copy.png", glyph}, Cache::Stale);
+        else if (setup == "stale, another")
+            MakeTheme("icons", theme, "", {"edit-copy.png", "window-new.png"}, Cache::Stale);
         else if (setup == "parent") {
             MakeTheme("icons", theme, "Base" + QString::number(m_case), {"edit-copy.png"}, Cache::Fresh);
             MakeTheme("icons", "Base" + QString::number(m_case), "", {glyph}, Cache::Fresh);

@@ -84,31 +84,50 @@ public:
                 return false;
             entry = Read32(entry);
         }
-        return m_ok && Fresh();
+        return m_ok && NoneArrivedSince(name);
     }
 
 private:
-    // No folder the cache lists changed after it was written; asked only
-    // when the answer is "lacks", as a cache that lists the name needs no trust.
-    bool Fresh()
+    // The name is in none of the folders that changed after the cache was
+    // written: an installer that puts icons in without writing the cache
+    // again leaves the rest of it true. Asked only when the cache does not
+    // list the name, as a cache that lists it needs no trust.
+    bool NoneArrivedSince(const QByteArray& name)
     {
-        if (!m_fresh)
-            m_fresh = CheckFresh();
-        return *m_fresh;
+        if (!m_changed)
+            m_changed = ChangedFolders();
+        if (!*m_changed)
+            return false;
+        for (const QString& folder : **m_changed) {
+            for (const char* suffix : {".png", ".svg", ".xpm"}) {
+                if (QFileInfo::exists(folder + QLatin1Char('/') + QString::fromUtf8(name) + QLatin1String(suffix)))
+                    return false;
+            }
+        }
+        return true;
     }
 
-    bool CheckFresh()
+    // The folders the cache lists that changed after it, or none if the
+    // cache cannot be read so far.
+    std::optional<QStringList> ChangedFolders()
     {
+        QStringList changed;
         const quint32 folders = Read32(8);
         const quint32 count = Read32(folders);
         for (quint32 i = 0; i < count && m_ok; ++i) {
             const char* name = String(Read32(folders + 4 + 4 * i));
             timespec time{};
-            if (!m_ok || !name || !ModifiedAt(m_folder + QLatin1Char('/') + QString::fromUtf8(name), time)
-                || Before(m_time, time))
-                return false;
+            if (!m_ok || !name)
+                return std::nullopt;
+            const QString folder = m_folder + QLatin1Char('/') + QString::fromUtf8(name);
+            if (!ModifiedAt(folder, time))
+                continue;
+            if (Before(m_time, time))
+                changed.append(folder);
         }
-        return m_ok;
+        if (!m_ok)
+            return std::nullopt;
+        return changed;
     }
 
     quint16 Read16(quint64 offset)
@@ -147,7 +166,7 @@ private:
     quint64 m_size = 0;
     bool m_ok = true;
     bool m_valid = false;
-    std::optional<bool> m_fresh;
+    std::optional<std::optional<QStringList>> m_changed;
 };
 
 // Adds the themes named on every Inherits line of a theme index. Reads more

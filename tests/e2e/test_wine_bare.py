@@ -16,16 +16,6 @@ import wine
 
 BARE_WINDOW = os.environ.get("HALFBOTTLE_BARE_WINDOW_WIN32") or os.path.join(
     wine.WINDOWS_BUILD, "bench", "bare_window_win32.exe")
-LABEL_TEXTS = e2e.LABELS
-
-
-def by_place(inspection, name):
-    """The control the form places where `name` is."""
-    bounds = list(layout.bounds(name))
-    found = [c for c in inspection.controls if c["placed"][:2] == bounds[:2]]
-    if len(found) != 1:
-        raise AssertionError(f"{len(found)} controls at {bounds[:2]} for {name}")
-    return found[0]
 
 
 class BareWindowUnderWine(unittest.TestCase):
@@ -43,26 +33,7 @@ class BareWindowUnderWine(unittest.TestCase):
         self.assertEqual(self.start.window["text"], e2e.TITLE)
 
     def test_controls_at_the_form_geometry(self):
-        for name, text in LABEL_TEXTS.items():
-            with self.subTest(name):
-                label = by_place(self.start, name)
-                self.assertEqual(label["text"], text)
-                left, top, width, height = layout.bounds(name)
-                x, y, w, h = label["placed"]
-                # An auto-sized label grows to its text; the wrapped one keeps its width.
-                self.assertGreaterEqual(w, width)
-                self.assertGreaterEqual(h, height)
-                if name == "Label1":
-                    self.assertEqual(w, width)
-        for name in ("Panel1", "BitBtn1", "Button1", *e2e.ROWS):
-            with self.subTest(name):
-                self.assertEqual(tuple(by_place(self.start, name)["placed"]), layout.bounds(name))
-        for row in range(1, 5):
-            for rating in range(1, 6):
-                with self.subTest(row=row, rating=rating):
-                    rect = e2e.item_rect(row, rating)
-                    item = next(c for c in self.start.controls if tuple(c["placed"]) == rect)
-                    self.assertEqual(item["text"], str(rating))
+        wine.assert_at_form_geometry(self, self.start)
 
     def test_start_state(self):
         items = [c for c in self.start.controls if c["text"] in "12345" and c["text"]]
@@ -83,7 +54,7 @@ class BareWindowUnderWine(unittest.TestCase):
 
     def test_click_chooses_and_box_opens(self):
         s = self.session
-        item = by_place(self.start, "RadioGroup1")  # the frame; its third item:
+        item = wine.by_place(self.start, "RadioGroup1")  # the frame; its third item:
         three = next(c for c in self.start.controls if tuple(c["placed"]) == e2e.item_rect(1, 3))
         x, y, w, h = three["rect"]
         s.click_at(x + 6, y + h // 2)

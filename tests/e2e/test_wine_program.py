@@ -42,15 +42,6 @@ def annotations(log):
     return found
 
 
-def by_place(inspection, name):
-    """The control the form places where `name` is."""
-    bounds = list(layout.bounds(name))
-    found = [c for c in inspection.controls if c["placed"][:2] == bounds[:2] and c["text"] not in ("1", "2", "3", "4", "5")]
-    if len(found) != 1:
-        raise AssertionError(f"{len(found)} controls at {bounds[:2]} for {name}")
-    return found[0]
-
-
 class ProgramUnderWine(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -81,24 +72,7 @@ class ProgramUnderWine(unittest.TestCase):
     def test_a_window_at_the_form_geometry(self):
         self.assertEqual(tuple(self.start.window["rect"]), e2e.WINDOW_RECT)
         self.assertEqual(self.start.window["text"], e2e.TITLE)
-        for name, text in e2e.LABELS.items():
-            with self.subTest(name):
-                label = by_place(self.start, name)
-                self.assertEqual(label["text"], text)
-                left, top, width, height = layout.bounds(name)
-                x, y, w, h = label["placed"]
-                # An auto-sized label grows to its text; the wrapped one keeps its width.
-                self.assertGreaterEqual(w, width)
-                self.assertGreaterEqual(h, height)
-                if name == "Label1":
-                    self.assertEqual(w, width)
-        for name in ("Panel1", "BitBtn1", "Button1", *e2e.ROWS):
-            with self.subTest(name):
-                self.assertEqual(tuple(by_place(self.start, name)["placed"]), layout.bounds(name))
-        for row in range(1, 5):
-            for rating in range(1, 6):
-                with self.subTest(row=row, rating=rating):
-                    self.assertEqual(self.item(self.start, row, rating)["text"], str(rating))
+        wine.assert_at_form_geometry(self, self.start)
 
     def test_b_start(self):
         for row in range(1, 5):
@@ -122,7 +96,7 @@ class ProgramUnderWine(unittest.TestCase):
         self.assertEqual(self.annotated_unasked, {})
         expected = {}
         for row, statement in enumerate(e2e.STATEMENTS, start=1):
-            frame = by_place(self.start, e2e.ROWS[row - 1])["hwnd"]
+            frame = wine.by_place(self.start, e2e.ROWS[row - 1])["hwnd"]
             expected[(frame, "name")] = statement
             expected[(frame, "description")] = e2e.SCALE
             for rating in range(1, 6):
@@ -132,7 +106,7 @@ class ProgramUnderWine(unittest.TestCase):
 
     def test_c_whole_runs_by_mouse(self):
         s = self.session
-        panel = by_place(self.start, "Panel1")
+        panel = wine.by_place(self.start, "Panel1")
         for ratings, verdict, total in RUNS:
             with self.subTest(ratings=ratings):
                 for row, rating in enumerate(ratings[:3], start=1):

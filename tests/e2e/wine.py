@@ -21,6 +21,8 @@ import sys
 import threading
 
 import base
+import layout
+import session as e2e
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The Windows build the tests read their programs from (scripts/test builds both widths).
@@ -150,6 +152,41 @@ class Inspection:
         if len(found) != 1:
             raise AssertionError(f"{len(found)} controls with the text {text!r}: {self.controls}")
         return found[0]
+
+
+def by_place(inspection, name):
+    """The control the form places where `name` is (a rating item is never one)."""
+    bounds = list(layout.bounds(name))
+    found = [c for c in inspection.controls
+             if c["placed"][:2] == bounds[:2] and c["text"] not in ("1", "2", "3", "4", "5")]
+    if len(found) != 1:
+        raise AssertionError(f"{len(found)} controls at {bounds[:2]} for {name}")
+    return found[0]
+
+
+def assert_at_form_geometry(case, inspection):
+    """Each label, the panel, the buttons, the rows and every rating item where
+    the form description puts them, with their texts."""
+    for name, text in e2e.LABELS.items():
+        with case.subTest(name):
+            label = by_place(inspection, name)
+            case.assertEqual(label["text"], text)
+            _, _, width, height = layout.bounds(name)
+            _, _, w, h = label["placed"]
+            # An auto-sized label grows to its text; the wrapped one keeps its width.
+            case.assertGreaterEqual(w, width)
+            case.assertGreaterEqual(h, height)
+            if name == "Label1":
+                case.assertEqual(w, width)
+    for name in ("Panel1", "BitBtn1", "Button1", *e2e.ROWS):
+        with case.subTest(name):
+            case.assertEqual(tuple(by_place(inspection, name)["placed"]), layout.bounds(name))
+    for row in range(1, 5):
+        for rating in range(1, 6):
+            with case.subTest(row=row, rating=rating):
+                rect = e2e.item_rect(row, rating)
+                item = next(c for c in inspection.controls if tuple(c["placed"]) == rect)
+                case.assertEqual(item["text"], str(rating))
 
 
 class WineSession(base.XServer):

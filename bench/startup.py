@@ -4,7 +4,8 @@
 For each run: the time from exec to the first complete paint of the window,
 seen from outside (the window's picture equals the one it settles on), and
 the peak RSS at that moment. Optionally the instructions executed from exec
-to the close that follows the paint, counted by callgrind. Measured on two
+to that paint, and to the end of a run closed right after it, counted by
+callgrind. Measured on two
 profiles in turn: the lab's bare server, and a desktop's (an icon theme that
 has the close glyph, the accessibility bus running, a desktop's fonts).
 """
@@ -278,20 +279,39 @@ def summary(values):
     }
 
 
-def callgrind_count(screen, binary, env, expected, out_file, log):
-    """Instructions from exec to the end of a run closed right after its first complete paint."""
-    command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}", binary]
-    launch = Launch(screen, command, env, log)
-    try:
-        launch.wait_picture(expected, time.monotonic() + 300)
-        launch.finish(timeout=120)
-    finally:
-        stop(launch.process)  # nothing to do once it has ended
+def callgrind_totals(out_file):
     with open(out_file) as data:
         for line in data:
             if line.startswith(("summary:", "totals:")):
                 return int(line.split()[1])
     raise BenchError(f"no instruction count in {out_file}")
+
+
+def callgrind_count(screen, binary, env, expected, out_file, log):
+    """Instructions from exec to the first complete paint, and from then to the end of the run.
+
+    The first count is dumped the moment the settled picture is seen (give or
+    take what the program does while idle in the moment it takes to ask); the
+    run is then closed as its close box does, and the rest is counted to the end.
+    """
+    command = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}", binary]
+    for stale in (out_file, out_file + ".1"):
+        if os.path.exists(stale):
+            os.remove(stale)
+    launch = Launch(screen, command, env, log)
+    try:
+        launch.wait_picture(expected, time.monotonic() + 300)
+        asked = subprocess.run(["callgrind_control", "--dump=picture", str(launch.process.pid)],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, timeout=60)
+        if asked.returncode != 0 or not os.path.exists(out_file + ".1"):
+            raise BenchError("callgrind did not dump its counts at the picture")
+        launch.finish(timeout=120)
+    finally:
+        stop(launch.process)  # nothing to do once it has ended
+    to_picture = out_file.removesuffix(".out") + ".to-picture.out"
+    os.replace(out_file + ".1", to_picture)
+    until_picture = callgrind_totals(to_picture)
+    return until_picture, until_picture + callgrind_totals(out_file)
 
 
 # What the program must come to against the reference, on every profile.
@@ -479,13 +499,16 @@ class Bench:
     def count_instructions(self):
         if self.args.callgrind_runs <= 0 or not shutil.which("valgrind"):
             return None
-        counts = {key: [] for key in self.programs}
+        counts = {"instructions": {key: [] for key in self.programs},
+                  "instructions_run": {key: [] for key in self.programs}}
         for i in range(self.args.callgrind_runs):
             for key in self.programs:
                 out_file = os.path.join(self.out_dir, f"callgrind.{self.profile.name}.{key}.{i}.out")
                 try:
-                    counts[key].append(callgrind_count(self.screen, self.programs[key], self.profile.env,
-                                                       self.settled[key], out_file, self.logs[key]))
+                    to_picture, whole = callgrind_count(self.screen, self.programs[key], self.profile.env,
+                                                        self.settled[key], out_file, self.logs[key])
+                    counts["instructions"][key].append(to_picture)
+                    counts["instructions_run"][key].append(whole)
                 except BenchError as problem:
                     raise BenchError(f"{self.programs[key]} under callgrind: {problem}") from None
         return counts
@@ -530,8 +553,8 @@ def measure(profile_class, programs, private, out_dir, args):
     }
     for what, values in samples.items():
         result[what] = {key: summary(v) for key, v in values.items()}
-    if instructions:
-        result["instructions"] = {key: {"median": statistics.median(v), "runs": v} for key, v in instructions.items()}
+    for what, counts in (instructions or {}).items():
+        result[what] = {key: {"median": statistics.median(v), "runs": v} for key, v in counts.items()}
     if complaints:
         result["output"] = complaints
     result["ratio"] = {key: ratios(result, key) for key in programs if key != "reference"}
@@ -548,9 +571,10 @@ def ratios(result, key):
         "rss_p90": m[key]["p90"] / m["reference"]["p90"],
         "cpu_median": c[key]["median"] / c["reference"]["median"],
     }
-    if "instructions" in result:
-        i = result["instructions"]
-        ratio["instructions"] = i[key]["median"] / i["reference"]["median"]
+    for what in ("instructions", "instructions_run"):
+        if what in result:
+            i = result[what]
+            ratio[what] = i[key]["median"] / i["reference"]["median"]
     return ratio
 
 
@@ -567,9 +591,10 @@ def print_profile(name, result, args):
         ("peak RSS, p90 (MiB)", m, "p90", "rss_p90"),
         ("CPU time to paint, median (ms)", c, "median", "cpu_median"),
     ]
-    if "instructions" in result:
-        millions = {key: {"median": v["median"] / 1e6} for key, v in result["instructions"].items()}
-        rows.append(("instructions (millions)", millions, "median", "instructions"))
+    for what, label in (("instructions", "instructions to paint (M)"), ("instructions_run", "instructions, whole run (M)")):
+        if what in result:
+            millions = {key: {"median": v["median"] / 1e6} for key, v in result[what].items()}
+            rows.append((label, millions, "median", what))
     print(f"{'':32} {'program':>10} {'reference':>10} {'ratio':>7} {'target':>8}")
     for label, figures, column, key in rows:
         target = TARGETS.get(key)

@@ -3,6 +3,7 @@
 #include "WidgetSet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -25,13 +26,39 @@ constexpr double ReadableContrast = 4.5;
 // told apart side by side.
 constexpr double DistinctStep = 1.25;
 
+// x to the power 2.4 for x in [0, 1]: x squared times the fifth root of x
+// squared, the root by Newton's method from above, where it falls steadily.
+constexpr double Power24(double x)
+{
+    const double square = x * x;
+    if (square == 0)
+        return 0;
+    double root = 1;
+    for (;;) {
+        const double fourth = root * root * root * root;
+        const double next = (4 * root + square / fourth) / 5;
+        if (next >= root)
+            return square * root;
+        root = next;
+    }
+}
+
+// sRGB's channels in linear light, worked out when the program is built:
+// the colour rules run while the window is made, and the start pays for no
+// power function.
+constexpr auto LinearChannels = [] {
+    std::array<double, 256> linear{};
+    for (int channel = 0; channel < 256; ++channel) {
+        const double c = channel / 255.0;
+        linear[std::size_t(channel)] = c <= 0.04045 ? c / 12.92 : Power24((c + 0.055) / 1.055);
+    }
+    return linear;
+}();
+
 double Luminance(TRgb color)
 {
-    const auto linear = [](int channel) {
-        const double c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+    return 0.2126 * LinearChannels[color.red] + 0.7152 * LinearChannels[color.green]
+        + 0.0722 * LinearChannels[color.blue];
 }
 
 struct Hsl {

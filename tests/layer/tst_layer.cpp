@@ -13,6 +13,10 @@
 #include "TRadioGroup.h"
 #include "Unit1.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iomanip>
 #include <ostream>
 #include <sstream>
 
@@ -390,6 +394,43 @@ TEST(nothingActsBehindTheBox)
     // Once it is closed, the window takes input again.
     NativeOf(*form.Button1).Click();
     CHECK_EQ(form.Panel1->Caption(), std::string());
+}
+
+// The contrast ratios the colour rules go by, against the published formula
+// worked out here with the library's power function: every level of a
+// channel, alone and with the others, against black and white.
+TEST(contrastRatiosFollowTheirFormula)
+{
+    const auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const auto luminance = [&](TRgb rgb) {
+        return 0.2126 * linear(rgb.red) + 0.7152 * linear(rgb.green) + 0.0722 * linear(rgb.blue);
+    };
+    const auto ratio = [&](TRgb a, TRgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    const TRgb black{0, 0, 0}, white{255, 255, 255};
+    int off = 0;
+    std::string first;
+    for (int level = 0; level < 256; ++level) {
+        const auto v = std::uint8_t(level);
+        for (const TRgb colour : {TRgb{v, 0, 0}, TRgb{0, v, 0}, TRgb{0, 0, v}, TRgb{v, v, v}}) {
+            for (const TRgb against : {black, white}) {
+                const double expected = ratio(colour, against), got = Graphics::Contrast(colour, against);
+                if (std::abs(got - expected) > 1e-12 * expected) {
+                    if (off++ == 0)
+                        first = (std::ostringstream() << std::setprecision(17)
+                            << check::Show(std::vector{int(colour.red), int(colour.green), int(colour.blue)})
+                            << ": " << got << " against " << expected).str();
+                }
+            }
+        }
+    }
+    CHECK_EQ(off == 0 ? std::string("none off") : std::to_string(off) + " off, first " + first, std::string("none off"));
+    CHECK_EQ(Graphics::Contrast(black, white), 21.0);
 }
 
 TEST(aFixedTextColourOnADarkFaceReadsWell)

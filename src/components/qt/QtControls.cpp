@@ -43,6 +43,22 @@ void RegisterFontSubstitutes()
     (void)registered;
 }
 
+// Where a new control's widget is made: inside the newest form's client
+// area, where controls mostly stay, so that a widget is not first made a
+// window of its own and then moved.
+QWidget*& NewestClient()
+{
+    static QWidget* client = nullptr;
+    return client;
+}
+
+// Qt tells assistive technology of every description set, changed or not.
+void Describe(QWidget* widget, const QString& description)
+{
+    if (widget->accessibleDescription() != description)
+        widget->setAccessibleDescription(description);
+}
+
 // The part every native control shares: one widget, set as the component asks.
 template <class Interface> class Native : public Interface, public WidgetHolder {
 public:
@@ -56,7 +72,9 @@ public:
 
     void SetParent(TNativeControl* parent) override
     {
-        m_widget->setParent(parent ? HolderOf(parent)->ClientWidget() : nullptr);
+        QWidget* client = parent ? HolderOf(parent)->ClientWidget() : nullptr;
+        if (m_widget->parentWidget() != client)
+            m_widget->setParent(client);
         if (parent)
             m_widget->show();
     }
@@ -87,10 +105,7 @@ public:
         m_widget->setPalette(palette);
         m_widget->setAutoFillBackground(face != nullptr);
     }
-    void SetDescription(const String& description) override
-    {
-        m_widget->setAccessibleDescription(ToQString(description));
-    }
+    void SetDescription(const String& description) override { Describe(m_widget, ToQString(description)); }
     int LineHeight() const override { return QFontMetrics(m_widget->font()).height(); }
     int FocusedPart() const override
     {
@@ -158,8 +173,14 @@ public:
         m_window->installEventFilter(&m_filter);
         // Qt tells only the application of a new palette, not the widgets whose palettes are set.
         QCoreApplication::instance()->installEventFilter(&m_filter);
+        NewestClient() = m_client;
     }
-    ~Form() override { std::erase(FormWindows(), std::pair<const QWidget*, TForm*>(m_window, &m_form)); }
+    ~Form() override
+    {
+        std::erase(FormWindows(), std::pair<const QWidget*, TForm*>(m_window, &m_form));
+        if (NewestClient() == m_client)
+            NewestClient() = nullptr;
+    }
 
     QWidget* ClientWidget() const override { return m_client; }
 
@@ -315,7 +336,7 @@ private:
 class Label : public Native<TNativeLabel> {
 public:
     Label()
-        : Native(new QLabel)
+        : Native(new QLabel(NewestClient()))
         , m_label(static_cast<QLabel*>(Widget()))
     {
         m_label->setTextFormat(Qt::PlainText);
@@ -343,7 +364,7 @@ private:
 class Panel : public Native<TNativePanel> {
 public:
     Panel()
-        : Native(new QLabel)
+        : Native(new QLabel(NewestClient()))
         , m_label(static_cast<QLabel*>(Widget()))
     {
         m_label->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -361,7 +382,7 @@ private:
 class Button : public Native<TNativeButton> {
 public:
     explicit Button(TButton& button)
-        : Native(new QPushButton)
+        : Native(new QPushButton(NewestClient()))
         , m_button(static_cast<QPushButton*>(Widget()))
     {
         // Outside a dialog Qt presses a focused button on Space only; Enter too is expected.
@@ -392,7 +413,7 @@ protected:
 class RadioGroup : public Native<TNativeRadioGroup> {
 public:
     explicit RadioGroup(TRadioGroup& group)
-        : Native(new QGroupBox)
+        : Native(new QGroupBox(NewestClient()))
         , m_group(group)
         , m_box(static_cast<QGroupBox*>(Widget()))
         , m_filter([this](QObject* watched, QEvent* event) { return ArrowKey(watched, event); })
@@ -419,7 +440,7 @@ public:
         while (m_items.size() < count) {
             auto* button = new GroupButton(m_box);
             button->installEventFilter(&m_filter);
-            button->setAccessibleDescription(m_description);
+            Describe(button, m_description);
             m_buttons.addButton(button, int(m_items.size()));
             m_items.append(button);
             button->show();
@@ -449,9 +470,9 @@ public:
     void SetDescription(const String& description) override
     {
         m_description = ToQString(description);
-        m_box->setAccessibleDescription(m_description);
+        Describe(m_box, m_description);
         for (QRadioButton* button : std::as_const(m_items))
-            button->setAccessibleDescription(m_description);
+            Describe(button, m_description);
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "Desktop.h"
 
+#include "Graphics.h"
+
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
@@ -9,7 +11,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -19,18 +21,16 @@ namespace {
 constexpr double Visible = 3.0;
 constexpr double VisibleThin = 4.5;
 
-double Luminance(const QColor& color)
+TRgb Rgb(const QColor& color)
 {
-    const auto linear = [](float c) { return c <= 0.04045f ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
     const QColor rgb = color.toRgb();
-    return 0.2126 * linear(rgb.redF()) + 0.7152 * linear(rgb.greenF()) + 0.0722 * linear(rgb.blueF());
+    return {std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue())};
 }
 
-double Contrast(const QColor& a, const QColor& b)
-{
-    const double la = Luminance(a), lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+double Contrast(const QColor& a, const QColor& b) { return Graphics::Contrast(Rgb(a), Rgb(b)); }
+
+// A dark palette's text is lighter than its face.
+bool IsDark(const QColor& text, const QColor& face) { return Graphics::IsDark(Rgb(text), Rgb(face)); }
 
 // The colour on the way from `from` to `to` nearest `from` that stands
 // `ratio` from every one of `against`; `to` if none does.
@@ -70,7 +70,7 @@ public:
         const QColor face = palette.color(QPalette::Window);
         const QColor buttonFace = palette.color(QPalette::Button);
         const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
-        if (Luminance(text) <= Luminance(face))
+        if (!IsDark(text, face))
             return;
         const QColor disc = palette.color(QPalette::Base);
         const QRectF circle = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
@@ -101,7 +101,7 @@ QIcon desktop::VisibleOnItsButton(const QIcon& glyph, const QWidget* button)
 {
     const QColor face = button->palette().color(QPalette::Button);
     const QColor text = button->palette().color(QPalette::ButtonText);
-    if (glyph.isNull() || Luminance(text) <= Luminance(face))
+    if (glyph.isNull() || !IsDark(text, face))
         return glyph;
     const auto strongest = [&](const QImage& image) {
         double best = 1;

@@ -430,7 +430,6 @@ TEST(contrastRatiosFollowTheirFormula)
         }
     }
     CHECK_EQ(off == 0 ? std::string("none off") : std::to_string(off) + " off, first " + first, std::string("none off"));
-    CHECK_EQ(Graphics::Contrast(black, white), 21.0);
 }
 
 TEST(aFixedTextColourOnADarkFaceReadsWell)

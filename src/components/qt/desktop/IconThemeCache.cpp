@@ -7,9 +7,13 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -67,15 +71,12 @@ public:
     {
         if (!m_valid || name.isEmpty())
             return false;
-        quint32 hash = quint32(static_cast<signed char>(name[0]));
-        for (qsizetype i = 1; i < name.size(); ++i)
-            hash = (hash << 5) - hash + quint32(static_cast<signed char>(name[i]));
         const quint32 table = Read32(4);
         const quint32 buckets = Read32(table);
         if (!m_ok || buckets == 0)
             return false;
         // A chain ends with an offset of all ones.
-        quint32 entry = Read32(table + 4 + 4 * (hash % buckets));
+        quint32 entry = Read32(table + 4 + 4 * (Hash(name) % buckets));
         for (int steps = 0; m_ok && entry != 0xFFFFFFFF; ++steps) {
             const char* entryName = String(Read32(entry + 4));
             if (!m_ok || !entryName || steps > 1 << 20)
@@ -87,7 +88,71 @@ public:
         return m_ok && NoneArrivedSince(name);
     }
 
+    // The cache as the toolkit trusts it: written after the theme folder and
+    // after every folder it lists.
+    bool UpToDate()
+    {
+        if (!m_valid)
+            return false;
+        if (!m_changed)
+            m_changed = ChangedFolders();
+        return *m_changed && (*m_changed)->isEmpty();
+    }
+
+    // The folders that hold an icon of this name, in the cache's order, each
+    // with the kinds of file it has there; nothing if the cache is unclear.
+    std::optional<QList<std::pair<QString, quint16>>> Images(const QByteArray& name)
+    {
+        if (!m_valid || name.isEmpty())
+            return std::nullopt;
+        const quint32 folders = Read32(8);
+        const quint32 folderCount = Read32(folders);
+        const quint32 table = Read32(4);
+        const quint32 buckets = Read32(table);
+        if (!m_ok || buckets == 0)
+            return std::nullopt;
+        QList<std::pair<QString, quint16>> images;
+        quint32 entry = Read32(table + 4 + 4 * (Hash(name) % buckets));
+        for (int steps = 0; m_ok && entry != 0xFFFFFFFF; ++steps) {
+            const char* entryName = String(Read32(entry + 4));
+            if (!m_ok || !entryName || steps > 1 << 20)
+                return std::nullopt;
+            if (name == entryName) {
+                const quint32 list = Read32(entry + 8);
+                const quint32 count = Read32(list);
+                for (quint32 i = 0; m_ok && i < count && i < 1 << 16; ++i) {
+                    const quint16 folder = Read16(list + 4 + 8 * quint64(i));
+                    const quint16 flags = Read16(list + 6 + 8 * quint64(i));
+                    if (folder >= folderCount)
+                        return std::nullopt;
+                    const char* folderName = String(Read32(folders + 4 + 4 * quint64(folder)));
+                    if (!m_ok || !folderName)
+                        return std::nullopt;
+                    images.append({QString::fromUtf8(folderName), flags});
+                }
+                if (!m_ok)
+                    return std::nullopt;
+                return images;
+            }
+            entry = Read32(entry);
+        }
+        if (!m_ok)
+            return std::nullopt;
+        return images;
+    }
+
+    // The kinds of file an image has, as the cache marks them.
+    static constexpr quint16 HasXpm = 1, HasSvg = 2, HasPng = 4;
+
 private:
+    static quint32 Hash(const QByteArray& name)
+    {
+        quint32 hash = quint32(static_cast<signed char>(name[0]));
+        for (qsizetype i = 1; i < name.size(); ++i)
+            hash = (hash << 5) - hash + quint32(static_cast<signed char>(name[i]));
+        return hash;
+    }
+
     // The name is in none of the folders that changed after the cache was
     // written: an installer that puts icons in without writing the cache
     // again leaves the rest of it true. Asked only when the cache does not
@@ -112,19 +177,21 @@ private:
     std::optional<QStringList> ChangedFolders()
     {
         QStringList changed;
+        const int theme = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (theme < 0)
+            return std::nullopt;
         const quint32 folders = Read32(8);
         const quint32 count = Read32(folders);
         for (quint32 i = 0; i < count && m_ok; ++i) {
             const char* name = String(Read32(folders + 4 + 4 * i));
-            timespec time{};
             if (!m_ok || !name)
-                return std::nullopt;
-            const QString folder = m_folder + QLatin1Char('/') + QString::fromUtf8(name);
-            if (!ModifiedAt(folder, time))
-                continue;
-            if (Before(m_time, time))
-                changed.append(folder);
+                break;
+            // Each folder by its name in the cache, beside the cache.
+            struct stat info { };
+            if (::fstatat(theme, name, &info, 0) == 0 && Before(m_time, info.st_mtim))
+                changed.append(m_folder + QLatin1Char('/') + QString::fromUtf8(name));
         }
+        ::close(theme);
         if (!m_ok)
             return std::nullopt;
         return changed;
@@ -206,7 +273,150 @@ bool AddParents(const QString& indexPath, QStringList& themes)
     return true;
 }
 
+// A folder of a theme as its index describes it.
+struct ThemeFolder {
+    int size = 0, scale = 1;
+    QByteArray type;
+};
+
+// A plain number, or nothing.
+std::optional<int> Number(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 6)
+        return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// Of the folders named, those a theme index describes as the toolkit reads
+// it: a group with a Size other than 0, its Type and Scale as given or by
+// default. Nothing where a line about one of them might read differently.
+std::optional<std::vector<std::optional<ThemeFolder>>> ThemeFolders(
+    const QString& indexPath, const std::vector<QByteArray>& names)
+{
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray index = file.readAll();
+    struct Read {
+        QByteArray size, type, scale;
+        bool sized = false, typed = false, scaled = false;
+    };
+    std::vector<Read> read(names.size());
+    // The groups of that name so far: a group may be given again, its keys added.
+    std::vector<std::size_t> current;
+    for (qsizetype start = 0; start < index.size();) {
+        qsizetype end = index.indexOf('\n', start);
+        if (end < 0)
+            end = index.size();
+        const QByteArrayView line = QByteArrayView(index).sliced(start, end - start).trimmed();
+        start = end + 1;
+        if (line.isEmpty() || line.front() == ';' || line.front() == '#')
+            continue;
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.contains('%') || line.contains('\\'))
+                return std::nullopt;
+            const QByteArrayView group = line.sliced(1, line.size() - 2);
+            current.clear();
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (group == names[i])
+                    current.push_back(i);
+            }
+            continue;
+        }
+        if (current.empty())
+            continue;
+        const qsizetype equals = line.indexOf('=');
+        if (equals < 0)
+            continue;
+        const QByteArrayView key = line.first(equals).trimmed();
+        const QByteArrayView value = line.sliced(equals + 1).trimmed();
+        for (const std::size_t i : current) {
+            if (key == "Size")
+                read[i].size = value.toByteArray(), read[i].sized = true;
+            else if (key == "Type")
+                read[i].type = value.toByteArray(), read[i].typed = true;
+            else if (key == "Scale")
+                read[i].scale = value.toByteArray(), read[i].scaled = true;
+        }
+    }
+    std::vector<std::optional<ThemeFolder>> folders(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!read[i].sized)
+            continue;
+        const std::optional<int> size = Number(read[i].size);
+        const std::optional<int> scale = read[i].scaled ? Number(read[i].scale) : 1;
+        if (!size || !scale)
+            return std::nullopt;
+        if (*size != 0)
+            folders[i] = ThemeFolder{*size, *scale, read[i].typed ? read[i].type : QByteArray("Threshold")};
+    }
+    return folders;
+}
+
 } // namespace
+
+std::optional<QString> IconThemeCache::PngFor(const QString& iconName, int size)
+{
+    const QString theme = QIcon::themeName();
+    if (theme.isEmpty() || iconName.isEmpty())
+        return std::nullopt;
+    QString folder;
+    for (const QString& searchPath : QIcon::themeSearchPaths()) {
+        const QString candidate = searchPath + QLatin1Char('/') + theme;
+        if (!QFileInfo(candidate).isDir())
+            continue;
+        // Resources carry no cache; a theme in two places is looked up in both.
+        if (searchPath.startsWith(QLatin1Char(':')) || !folder.isEmpty())
+            return std::nullopt;
+        folder = candidate;
+    }
+    if (folder.isEmpty())
+        return std::nullopt;
+    Cache cache(folder);
+    if (!cache.UpToDate())
+        return std::nullopt;
+    const auto images = cache.Images(iconName.toUtf8());
+    if (!images || images->isEmpty())
+        return std::nullopt;
+    std::vector<QByteArray> names;
+    for (const auto& image : *images)
+        names.push_back(image.first.toUtf8());
+    const auto folders = ThemeFolders(folder + QLatin1String("/index.theme"), names);
+    if (!folders)
+        return std::nullopt;
+    std::optional<std::pair<int, QString>> nearest;
+    bool tied = false;
+    for (qsizetype i = 0; i < images->size(); ++i) {
+        const auto& [path, kinds] = (*images)[i];
+        const std::optional<ThemeFolder>& described = (*folders)[std::size_t(i)];
+        if (!described)
+            continue; // a folder the index does not describe is passed over
+        // A picture in another format, or in a folder of sizes or scales, is
+        // one the toolkit may prefer.
+        if (!(kinds & Cache::HasPng) || described->type != "Fixed" || described->scale != 1)
+            return std::nullopt;
+        const int distance = std::abs(described->size - size);
+        if (!nearest || distance < std::abs(nearest->first - size)) {
+            nearest = {described->size, path};
+            tied = false;
+        } else if (distance == std::abs(nearest->first - size)) {
+            tied = true;
+        }
+    }
+    // A smaller picture would be drawn larger, which the toolkit's ways differ on.
+    if (!nearest || tied || nearest->first < size)
+        return std::nullopt;
+    const QString file = folder + QLatin1Char('/') + nearest->second + QLatin1Char('/') + iconName + QLatin1String(".png");
+    if (!QFileInfo::exists(file))
+        return std::nullopt;
+    return file;
+}
 
 bool IconThemeCache::MayHold(const QString& iconName)
 {

@@ -88,7 +88,7 @@ std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size
         error = FromQString(file.errorString());
         return std::nullopt;
     }
-    return file.read(qint64(limit)).toStdString();
+    return FromUtf8(file.read(qint64(limit)));
 }
 
 void WidgetSet::LoadFailed()

@@ -20,7 +20,10 @@ class TRadioGroup;
 namespace qt {
 
 inline QString ToQString(const String& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-inline String FromQString(const QString& text) { return text.toStdString(); }
+// Made here rather than by Qt's toStdString(), whose string code in the C++
+// library would be mapped in for this alone.
+inline String FromUtf8(const QByteArray& utf8) { return String(utf8.constData(), std::size_t(utf8.size())); }
+inline String FromQString(const QString& text) { return FromUtf8(text.toUtf8()); }
 inline QColor ToQColor(TRgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
 
 // The control's widget: a form's is its window.

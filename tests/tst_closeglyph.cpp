@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 
 // The exit button's close glyph is the toolkit's: the desktop's icon theme
@@ -76,6 +77,47 @@ class TestCloseGlyph : public QObject {
             QVERIFY(Marker(Qt::magenta).save(folder + "/16x16/actions/" + icon));
         if (cache == Cache::Stale)
             Touch(folder + "/16x16/actions", 10);
+    }
+
+    // A theme whose index describes each folder as given ("24x24/legacy Size=24
+    // Type=Fixed"), with the glyph in the folders given as PNG (a picture of its
+    // folder's size and colour) or as SVG, and a cache written after them all.
+    void MakeSizedTheme(const QString& name, const QStringList& folders, const QStringList& pngs,
+        const QStringList& svgs, const QString& extraIndex = {})
+    {
+        const QString folder = Path("icons/" + name);
+        QByteArray index = "[Icon Theme]\nName=" + name.toUtf8() + "\nDirectories=";
+        QByteArray groups;
+        for (const QString& described : folders) {
+            const QStringList parts = described.split(' ');
+            index += parts.front().toUtf8() + ',';
+            groups += "\n[" + parts.front().toUtf8() + "]\n";
+            for (const QString& key : parts.mid(1))
+                groups += key.toUtf8() + '\n';
+        }
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/index.theme");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(index + '\n' + groups + extraIndex.toUtf8());
+        file.close();
+        int hue = 0;
+        for (const QString& png : pngs) {
+            QVERIFY(QDir().mkpath(folder + '/' + png));
+            const int size = png.section('x', 0, 0).toInt();
+            QImage image(size, size, QImage::Format_ARGB32);
+            image.fill(QColor::fromHsv(hue += 40, 255, 200));
+            QVERIFY(image.save(folder + '/' + png + "/window-close.png"));
+        }
+        for (const QString& svg : svgs) {
+            QVERIFY(QDir().mkpath(folder + '/' + svg));
+            QFile picture(folder + '/' + svg + "/window-close.svg");
+            QVERIFY(picture.open(QIODevice::WriteOnly));
+            picture.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                          "<rect width='16' height='16' fill='teal'/></svg>");
+        }
+        const QString tool = QStandardPaths::findExecutable("gtk-update-icon-cache");
+        QVERIFY2(!tool.isEmpty(), "gtk-update-icon-cache is missing (scripts/setup.sh installs it)");
+        QCOMPARE(QProcess::execute(tool, {"--force", "--quiet", folder}), 0);
     }
 
     static QImage Picture(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)
@@ -148,6 +190,93 @@ private slots:
         for (auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
             QCOMPARE(Picture(ours, mode), Picture(toolkits, mode));
         QCOMPARE(Picture(ours) == Marker(Qt::magenta), fromTheme);
+    }
+
+    // Where the theme's cache and index name the file the toolkit's lookup
+    // draws the glyph from at the button's 16 pixels, the button reads that
+    // file itself; wherever the toolkit might pick otherwise, it asks the
+    // toolkit. Either way the glyph is the toolkit's, at every size, scale
+    // and state.
+    void drawnFromTheFileTheLookupPicks_data()
+    {
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QStringList>("pngs");
+        QTest::addColumn<QStringList>("svgs");
+        QTest::addColumn<QString>("read");
+        const QString fixed16 = "16x16/legacy Size=16 Type=Fixed", fixed24 = "24x24/legacy Size=24 Type=Fixed",
+                      fixed48 = "48x48/legacy Size=48 Type=Fixed", fixed12 = "12x12/legacy Size=12 Type=Fixed",
+                      fixed20 = "20x20/legacy Size=20 Type=Fixed";
+        QTest::newRow("its own size among others") << QStringList{fixed16, fixed24, fixed48}
+                                                   << QStringList{"16x16/legacy", "24x24/legacy", "48x48/legacy"}
+                                                   << QStringList{} << "16x16/legacy";
+        QTest::newRow("only larger sizes: the nearest, shrunk")
+            << QStringList{fixed24, fixed48} << QStringList{"24x24/legacy", "48x48/legacy"} << QStringList{}
+            << "24x24/legacy";
+        QTest::newRow("only smaller: left to the toolkit")
+            << QStringList{fixed12} << QStringList{"12x12/legacy"} << QStringList{} << "";
+        QTest::newRow("two as near: left to the toolkit")
+            << QStringList{fixed12, fixed20} << QStringList{"12x12/legacy", "20x20/legacy"} << QStringList{} << "";
+        QTest::newRow("a scalable picture beside: left to the toolkit")
+            << QStringList{fixed24, "scalable/ui Size=16 MinSize=8 MaxSize=512 Type=Scalable"}
+            << QStringList{"24x24/legacy"} << QStringList{"scalable/ui"} << "";
+        QTest::newRow("a folder of a range of sizes: left to the toolkit")
+            << QStringList{"24x24/legacy Size=24 Type=Threshold"} << QStringList{"24x24/legacy"} << QStringList{}
+            << "";
+        QTest::newRow("a folder for another scale: left to the toolkit")
+            << QStringList{fixed24, "24x24@2/legacy Size=24 Scale=2 Type=Fixed"}
+            << QStringList{"24x24/legacy", "24x24@2/legacy"} << QStringList{} << "";
+        QTest::newRow("a folder the index does not describe is passed over")
+            << QStringList{fixed24} << QStringList{"24x24/legacy", "16x16/legacy"} << QStringList{} << "24x24/legacy";
+        QTest::newRow("a size written oddly: left to the toolkit")
+            << QStringList{fixed24, "16x16/legacy Size=\"16\" Type=Fixed"}
+            << QStringList{"24x24/legacy", "16x16/legacy"} << QStringList{} << "";
+    }
+
+    void drawnFromTheFileTheLookupPicks()
+    {
+        QFETCH(QStringList, folders);
+        QFETCH(QStringList, pngs);
+        QFETCH(QStringList, svgs);
+        QFETCH(QString, read);
+        const QString theme = "Sized" + QString::number(m_case);
+        MakeSizedTheme(theme, folders, pngs, svgs);
+        if (QTest::currentTestFailed())
+            return;
+        QIcon::setThemeSearchPaths({Path("icons")});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName(theme);
+
+        const std::optional<QString> file = IconThemeCache::PngFor("window-close", 16);
+        QCOMPARE(file.value_or(QString()),
+            read.isEmpty() ? QString() : Path("icons/" + theme + '/' + read + "/window-close.png"));
+        TBitBtn button;
+        button.SetKind(TBitBtn::bkClose);
+        const QIcon ours = static_cast<QPushButton*>(qt::WidgetOf(button))->icon();
+        const QIcon toolkits = QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton);
+        QCOMPARE(ours.availableSizes(), toolkits.availableSizes());
+        for (auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active})
+            QCOMPARE(Picture(ours, mode), Picture(toolkits, mode));
+        for (const qreal scale : {1.0, 1.5, 2.0}) {
+            for (const int size : {16, 32}) {
+                const QImage a = ours.pixmap(QSize(size, size), scale).toImage();
+                const QImage b = toolkits.pixmap(QSize(size, size), scale).toImage();
+                QCOMPARE(a.convertToFormat(QImage::Format_ARGB32), b.convertToFormat(QImage::Format_ARGB32));
+            }
+        }
+    }
+
+    // A cache written before one of its folders changed is not the toolkit's
+    // guide, nor the button's.
+    void aStaleCacheNamesNoFile()
+    {
+        const QString theme = "Stale" + QString::number(m_case);
+        MakeSizedTheme(theme, {"24x24/legacy Size=24 Type=Fixed"}, {"24x24/legacy"}, {});
+        if (QTest::currentTestFailed())
+            return;
+        Touch(Path("icons/" + theme + "/24x24/legacy"), 10);
+        QIcon::setThemeSearchPaths({Path("icons")});
+        QIcon::setThemeName(theme);
+        QVERIFY(!IconThemeCache::PngFor("window-close", 16));
     }
 };
 

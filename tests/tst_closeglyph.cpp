@@ -265,6 +265,29 @@ private slots:
         }
     }
 
+    // The desktop switching to another theme while the window is open: the
+    // glyph read from the first theme's file gives way to the new theme's.
+    void followsAThemeChangedLater()
+    {
+        const QString first = "First" + QString::number(m_case), second = "Second" + QString::number(m_case);
+        MakeSizedTheme(first, {"24x24/legacy Size=24 Type=Fixed"}, {"24x24/legacy"}, {});
+        MakeSizedTheme(second, {"16x16/legacy Size=16 Type=Fixed", "24x24/legacy Size=24 Type=Fixed"},
+            {"24x24/legacy", "16x16/legacy"}, {});
+        if (QTest::currentTestFailed())
+            return;
+        QIcon::setThemeSearchPaths({Path("icons")});
+        QIcon::setThemeName(first);
+        QVERIFY(IconThemeCache::PngFor("window-close", 16));
+        TBitBtn button;
+        button.SetKind(TBitBtn::bkClose);
+        const QIcon ours = static_cast<QPushButton*>(qt::WidgetOf(button))->icon();
+        const QImage before = Picture(ours);
+        QIcon::setThemeName(second);
+        const QImage after = Picture(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
+        QVERIFY(before != after);
+        QCOMPARE(Picture(ours), after);
+    }
+
     // A cache written before one of its folders changed is not the toolkit's
     // guide, nor the button's.
     void aStaleCacheNamesNoFile()

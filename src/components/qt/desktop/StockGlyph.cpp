@@ -25,6 +25,8 @@ public:
         : m_shown(shown)
         , m_size(size)
         , m_button(button)
+        , m_theme(QIcon::themeName())
+        , m_searchPaths(QIcon::themeSearchPaths())
     {
     }
 
@@ -72,7 +74,12 @@ public:
     QIconEngine* clone() const override { return new ThemeFileGlyph(*this); }
 
 private:
-    bool Served(const QSize& size) const { return size == QSize(m_size, m_size); }
+    // The size the file was read for, while the desktop keeps the theme it came from.
+    bool Served(const QSize& size) const
+    {
+        return size == QSize(m_size, m_size) && QIcon::themeName() == m_theme
+            && QIcon::themeSearchPaths() == m_searchPaths;
+    }
 
     const QIcon& Styled()
     {
@@ -86,6 +93,8 @@ private:
     QPixmap m_shown;
     int m_size;
     QPointer<const QWidget> m_button;
+    QString m_theme;
+    QStringList m_searchPaths;
     QIcon m_styled;
 };
 

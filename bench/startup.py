@@ -5,9 +5,9 @@ For each run: the time from exec to the first complete paint of the window,
 seen from outside (the window's picture equals the one it settles on), and
 the peak RSS at that moment. Optionally the instructions executed from exec
 to that paint, and to the end of a run closed right after it, counted by
-callgrind. Measured on two
-profiles in turn: the lab's bare server, and a desktop's (an icon theme that
-has the close glyph, the accessibility bus running, a desktop's fonts).
+callgrind. Measured on two profiles in turn: the lab's bare server, and a
+desktop's (an icon theme that has the close glyph, the accessibility bus
+running, a desktop's fonts).
 """
 
 import argparse

@@ -47,6 +47,14 @@ class TestCloseGlyph : public QObject {
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
     }
 
+    // The cache a theme's install writes, with the desktop's own tool.
+    static void WriteCache(const QString& folder)
+    {
+        const QString tool = QStandardPaths::findExecutable("gtk-update-icon-cache");
+        QVERIFY2(!tool.isEmpty(), "gtk-update-icon-cache is missing (scripts/setup.sh installs it)");
+        QCOMPARE(QProcess::execute(tool, {"--force", "--quiet", folder}), 0);
+    }
+
     // A theme folder under a search path: an index naming one folder of
     // 16-pixel actions, the given icons in it, and a cache as asked.
     void MakeTheme(
@@ -69,9 +77,9 @@ class TestCloseGlyph : public QObject {
         }
         if (cache == Cache::None)
             return;
-        const QString tool = QStandardPaths::findExecutable("gtk-update-icon-cache");
-        QVERIFY2(!tool.isEmpty(), "gtk-update-icon-cache is missing (scripts/setup.sh installs it)");
-        QCOMPARE(QProcess::execute(tool, {"--force", "--quiet", folder}), 0);
+        WriteCache(folder);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFile::exists(folder + "/icon-theme.cache"));
         for (const QString& icon : later)
             QVERIFY(Marker(Qt::magenta).save(folder + "/16x16/actions/" + icon));
@@ -83,7 +91,7 @@ class TestCloseGlyph : public QObject {
     // Type=Fixed"), with the glyph in the folders given as PNG (a picture of its
     // folder's size and colour) or as SVG, and a cache written after them all.
     void MakeSizedTheme(const QString& name, const QStringList& folders, const QStringList& pngs,
-        const QStringList& svgs, const QString& extraIndex = {})
+        const QStringList& svgs)
     {
         const QString folder = Path("icons/" + name);
         QByteArray index = "[Icon Theme]\nName=" + name.toUtf8() + "\nDirectories=";
@@ -98,7 +106,7 @@ class TestCloseGlyph : public QObject {
         QVERIFY(QDir().mkpath(folder));
         QFile file(folder + "/index.theme");
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(index + '\n' + groups + extraIndex.toUtf8());
+        file.write(index + '\n' + groups);
         file.close();
         int hue = 0;
         for (const QString& png : pngs) {
@@ -115,9 +123,7 @@ class TestCloseGlyph : public QObject {
             picture.write("<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
                           "<rect width='16' height='16' fill='teal'/></svg>");
         }
-        const QString tool = QStandardPaths::findExecutable("gtk-update-icon-cache");
-        QVERIFY2(!tool.isEmpty(), "gtk-update-icon-cache is missing (scripts/setup.sh installs it)");
-        QCOMPARE(QProcess::execute(tool, {"--force", "--quiet", folder}), 0);
+        WriteCache(folder);
     }
 
     static QImage Picture(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)

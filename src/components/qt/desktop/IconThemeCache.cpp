@@ -69,23 +69,8 @@ public:
     // Certain that the cache lists no icon of this name.
     bool Lacks(const QByteArray& name)
     {
-        if (!m_valid || name.isEmpty())
-            return false;
-        const quint32 table = Read32(4);
-        const quint32 buckets = Read32(table);
-        if (!m_ok || buckets == 0)
-            return false;
-        // A chain ends with an offset of all ones.
-        quint32 entry = Read32(table + 4 + 4 * (Hash(name) % buckets));
-        for (int steps = 0; m_ok && entry != 0xFFFFFFFF; ++steps) {
-            const char* entryName = String(Read32(entry + 4));
-            if (!m_ok || !entryName || steps > 1 << 20)
-                return false;
-            if (name == entryName)
-                return false;
-            entry = Read32(entry);
-        }
-        return m_ok && NoneArrivedSince(name);
+        const std::optional<quint32> entry = Entry(name);
+        return entry && *entry == 0 && NoneArrivedSince(name);
     }
 
     // The cache as the toolkit trusts it: written after the theme folder and
@@ -103,38 +88,25 @@ public:
     // with the kinds of file it has there; nothing if the cache is unclear.
     std::optional<QList<std::pair<QString, quint16>>> Images(const QByteArray& name)
     {
-        if (!m_valid || name.isEmpty())
-            return std::nullopt;
-        const quint32 folders = Read32(8);
-        const quint32 folderCount = Read32(folders);
-        const quint32 table = Read32(4);
-        const quint32 buckets = Read32(table);
-        if (!m_ok || buckets == 0)
+        const std::optional<quint32> entry = Entry(name);
+        if (!entry)
             return std::nullopt;
         QList<std::pair<QString, quint16>> images;
-        quint32 entry = Read32(table + 4 + 4 * (Hash(name) % buckets));
-        for (int steps = 0; m_ok && entry != 0xFFFFFFFF; ++steps) {
-            const char* entryName = String(Read32(entry + 4));
-            if (!m_ok || !entryName || steps > 1 << 20)
+        if (*entry == 0)
+            return images;
+        const quint32 folders = Read32(8);
+        const quint32 folderCount = Read32(folders);
+        const quint32 list = Read32(*entry + 8);
+        const quint32 count = Read32(list);
+        for (quint32 i = 0; m_ok && i < count && i < 1 << 16; ++i) {
+            const quint16 folder = Read16(list + 4 + 8 * quint64(i));
+            const quint16 flags = Read16(list + 6 + 8 * quint64(i));
+            if (folder >= folderCount)
                 return std::nullopt;
-            if (name == entryName) {
-                const quint32 list = Read32(entry + 8);
-                const quint32 count = Read32(list);
-                for (quint32 i = 0; m_ok && i < count && i < 1 << 16; ++i) {
-                    const quint16 folder = Read16(list + 4 + 8 * quint64(i));
-                    const quint16 flags = Read16(list + 6 + 8 * quint64(i));
-                    if (folder >= folderCount)
-                        return std::nullopt;
-                    const char* folderName = String(Read32(folders + 4 + 4 * quint64(folder)));
-                    if (!m_ok || !folderName)
-                        return std::nullopt;
-                    images.append({QString::fromUtf8(folderName), flags});
-                }
-                if (!m_ok)
-                    return std::nullopt;
-                return images;
-            }
-            entry = Read32(entry);
+            const char* folderName = String(Read32(folders + 4 + 4 * quint64(folder)));
+            if (!m_ok || !folderName)
+                return std::nullopt;
+            images.append({QString::fromUtf8(folderName), flags});
         }
         if (!m_ok)
             return std::nullopt;
@@ -145,12 +117,32 @@ public:
     static constexpr quint16 HasXpm = 1, HasSvg = 2, HasPng = 4;
 
 private:
-    static quint32 Hash(const QByteArray& name)
+    // Where the cache's entry for this name lies: 0 where it has none (the
+    // header is there), nothing where the cache is unclear.
+    std::optional<quint32> Entry(const QByteArray& name)
     {
+        if (!m_valid || name.isEmpty())
+            return std::nullopt;
         quint32 hash = quint32(static_cast<signed char>(name[0]));
         for (qsizetype i = 1; i < name.size(); ++i)
             hash = (hash << 5) - hash + quint32(static_cast<signed char>(name[i]));
-        return hash;
+        const quint32 table = Read32(4);
+        const quint32 buckets = Read32(table);
+        if (!m_ok || buckets == 0)
+            return std::nullopt;
+        // A chain ends with an offset of all ones.
+        quint32 entry = Read32(table + 4 + 4 * (hash % buckets));
+        for (int steps = 0; m_ok && entry != 0xFFFFFFFF; ++steps) {
+            const char* entryName = String(Read32(entry + 4));
+            if (!m_ok || !entryName || steps > 1 << 20)
+                return std::nullopt;
+            if (name == entryName)
+                return entry;
+            entry = Read32(entry);
+        }
+        if (!m_ok)
+            return std::nullopt;
+        return 0;
     }
 
     // The name is in none of the folders that changed after the cache was
@@ -236,10 +228,9 @@ private:
     std::optional<std::optional<QStringList>> m_changed;
 };
 
-// Adds the themes named on every Inherits line of a theme index. Reads more
-// lines than the toolkit does (any group, any letter case), which only adds
-// themes to check; false for a line it might read differently.
-bool AddParents(const QString& indexPath, QStringList& themes)
+// Each line of a theme index, until `take` answers false; false if the
+// index cannot be read or a line was refused.
+template <class Take> bool IndexLines(const QString& indexPath, Take take)
 {
     QFile file(indexPath);
     if (!file.open(QIODevice::ReadOnly))
@@ -251,14 +242,26 @@ bool AddParents(const QString& indexPath, QStringList& themes)
             end = index.size();
         const QByteArrayView line = QByteArrayView(index).sliced(start, end - start);
         start = end + 1;
+        if (!take(line))
+            return false;
+    }
+    return true;
+}
+
+// Adds the themes named on every Inherits line of a theme index. Reads more
+// lines than the toolkit does (any group, any letter case), which only adds
+// themes to check; false for a line it might read differently.
+bool AddParents(const QString& indexPath, QStringList& themes)
+{
+    return IndexLines(indexPath, [&](QByteArrayView line) {
         const qsizetype equals = line.indexOf('=');
         if (equals < 0)
-            continue;
+            return true;
         const QByteArrayView key = line.first(equals).trimmed();
         if (key.contains('%') || key.contains('\\'))
             return false;
         if (key.size() < 8 || qstrnicmp(key.data() + key.size() - 8, "inherits", 8) != 0)
-            continue;
+            return true;
         const QByteArrayView value = line.sliced(equals + 1).trimmed();
         for (const char special : {'"', '\\', '%', ';', '#'}) {
             if (value.contains(special))
@@ -269,8 +272,8 @@ bool AddParents(const QString& indexPath, QStringList& themes)
             if (!name.isEmpty())
                 themes.append(name);
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // A folder of a theme as its index describes it.
@@ -299,10 +302,6 @@ std::optional<int> Number(QByteArrayView text)
 std::optional<std::vector<std::optional<ThemeFolder>>> ThemeFolders(
     const QString& indexPath, const std::vector<QByteArray>& names)
 {
-    QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray index = file.readAll();
     struct Read {
         QByteArray size, type, scale;
         bool sized = false, typed = false, scaled = false;
@@ -310,30 +309,24 @@ std::optional<std::vector<std::optional<ThemeFolder>>> ThemeFolders(
     std::vector<Read> read(names.size());
     // The groups of that name so far: a group may be given again, its keys added.
     std::vector<std::size_t> current;
-    for (qsizetype start = 0; start < index.size();) {
-        qsizetype end = index.indexOf('\n', start);
-        if (end < 0)
-            end = index.size();
-        const QByteArrayView line = QByteArrayView(index).sliced(start, end - start).trimmed();
-        start = end + 1;
+    const bool clear = IndexLines(indexPath, [&](QByteArrayView untrimmed) {
+        const QByteArrayView line = untrimmed.trimmed();
         if (line.isEmpty() || line.front() == ';' || line.front() == '#')
-            continue;
+            return true;
         if (line.front() == '[') {
             if (line.back() != ']' || line.contains('%') || line.contains('\\'))
-                return std::nullopt;
+                return false;
             const QByteArrayView group = line.sliced(1, line.size() - 2);
             current.clear();
             for (std::size_t i = 0; i < names.size(); ++i) {
                 if (group == names[i])
                     current.push_back(i);
             }
-            continue;
+            return true;
         }
-        if (current.empty())
-            continue;
         const qsizetype equals = line.indexOf('=');
-        if (equals < 0)
-            continue;
+        if (current.empty() || equals < 0)
+            return true;
         const QByteArrayView key = line.first(equals).trimmed();
         const QByteArrayView value = line.sliced(equals + 1).trimmed();
         for (const std::size_t i : current) {
@@ -344,7 +337,10 @@ std::optional<std::vector<std::optional<ThemeFolder>>> ThemeFolders(
             else if (key == "Scale")
                 read[i].scale = value.toByteArray(), read[i].scaled = true;
         }
-    }
+        return true;
+    });
+    if (!clear)
+        return std::nullopt;
     std::vector<std::optional<ThemeFolder>> folders(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!read[i].sized)

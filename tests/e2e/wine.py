@@ -19,6 +19,7 @@ import signal
 import subprocess
 import sys
 import threading
+import time
 
 import base
 import layout
@@ -258,8 +259,16 @@ class WineSession(base.XServer):
 
     def inspect(self, *args, inspector=INSPECTOR, timeout=30):
         """Runs the inspector with args; its records, or AssertionError with what it said."""
-        done = subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        def run():
+            return subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        done = run()
+        # The inspector says why whenever it fails; a failure with nothing
+        # said at all (seen once in many two-core runs) is Wine not running
+        # it, and it is run once more.
+        if done.returncode != 0 and not done.stdout and not done.stderr.strip():
+            time.sleep(0.5)
+            done = run()
         if done.returncode != 0:
             raise AssertionError(f"win32reader {' '.join(map(str, args))}: status {done.returncode}: "
                                  f"{done.stderr.strip()}")

@@ -11,6 +11,7 @@ With no window manager, Wine waits up to 2 s for one whenever a visible
 top-level window (a message box too) is destroyed; under openbox it does not.
 """
 
+import ctypes
 import fcntl
 import json
 import os
@@ -50,6 +51,30 @@ SYSTEM_FONTS = ("/usr/share/wine/fonts/marlett.ttf",)
 # Everything else (the registry, the .ini files) is copied, since Wine rewrites some in place.
 SHARED_SUFFIXES = (".dll", ".exe", ".drv", ".sys", ".tlb", ".ocx", ".cpl", ".acm", ".ax", ".ds", ".nls",
                    ".mui", ".msstyles", ".ttf", ".fon", ".vxd", ".com", ".msi")
+
+
+# Linux's personality flag that lays out a process's memory without randomisation.
+ADDR_NO_RANDOMIZE = 0x0040000
+
+
+def lay_out_without_randomisation():
+    """Every process started from here on (Wine's included) gets a memory
+    layout without randomisation.
+
+    Debian's Wine has no preloader to hold the fixed addresses a Windows
+    process needs before Linux places anything there. Its 64-bit loader lies
+    at 0x7d000000 and the kernel starts its heap anywhere in the next GiB, so
+    about one start in a few hundred finds its heap where the shared user
+    page must go (0x7ffe0000) and ends with status 1 before the program runs
+    ("failed to map the shared user data", said only when Wine's errors are
+    on). Laid out in order, the heap begins right after the loader."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    persona = libc.personality(0xFFFFFFFF)
+    if persona != -1 and not persona & ADDR_NO_RANDOMIZE:
+        libc.personality(persona | ADDR_NO_RANDOMIZE)
+
+
+lay_out_without_randomisation()
 
 
 def wine_env(env, prefix):
@@ -259,16 +284,8 @@ class WineSession(base.XServer):
 
     def inspect(self, *args, inspector=INSPECTOR, timeout=30):
         """Runs the inspector with args; its records, or AssertionError with what it said."""
-        def run():
-            return subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
-                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-        done = run()
-        # The inspector says why whenever it fails; a failure with nothing
-        # said at all (seen once in many two-core runs) is Wine not running
-        # it, and it is run once more.
-        if done.returncode != 0 and not done.stdout and not done.stderr.strip():
-            time.sleep(0.5)
-            done = run()
+        done = subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             raise AssertionError(f"win32reader {' '.join(map(str, args))}: status {done.returncode}: "
                                  f"{done.stderr.strip()}")

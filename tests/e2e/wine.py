@@ -284,8 +284,9 @@ class WineSession(base.XServer):
 
     def inspect(self, *args, inspector=INSPECTOR, timeout=30):
         """Runs the inspector with args; its records, or AssertionError with what it said."""
-        done = subprocess.run(["wine", inspector, *map(str, args)], env=self.env, timeout=timeout,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # With Wine's own errors on: a start that Wine refuses says why too.
+        done = subprocess.run(["wine", inspector, *map(str, args)], env=dict(self.env, WINEDEBUG="fixme-all"),
+                              timeout=timeout, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
             raise AssertionError(f"win32reader {' '.join(map(str, args))}: status {done.returncode}: "
                                  f"{done.stderr.strip()}")

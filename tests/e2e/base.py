@@ -6,6 +6,7 @@ Needs nothing but the standard library to import (Xlib and Pillow are
 loaded when used), so that the benchmark can start its display here too.
 """
 
+import contextlib
 import ctypes
 import os
 import shutil
@@ -201,6 +202,41 @@ class XServer(Private):
 
     def _atom(self, name):
         return self.x.intern_atom(name)
+
+    def has_input_focus(self, wid):
+        """Whether the server sends typed keys to the window or one inside it."""
+        root = self.x.screen().root.id
+        window = self.x.get_input_focus().focus
+        # An int is None or PointerRoot: no window of the program's.
+        while not isinstance(window, int) and window.id not in (0, root):
+            if window.id == wid:
+                return True
+            window = window.query_tree().parent
+        return False
+
+    @contextlib.contextmanager
+    def until_unmapped(self, wid, timeout=5.0):
+        """Waits, after the block, until the window has been taken off the
+        screen (as a manager does when it minimises it). Seen as the server's
+        UnmapNotify, so that a window a program shows again at once is not
+        missed, as a look at its state could miss it."""
+        from Xlib import X
+        from Xlib import display as xdisplay
+        x = xdisplay.Display(self.display)
+        try:
+            x.create_resource_object("window", wid).change_attributes(event_mask=X.StructureNotifyMask)
+            x.sync()
+            yield
+
+            def unmapped():
+                while x.pending_events():
+                    event = x.next_event()
+                    if event.type == X.UnmapNotify and event.window.id == wid:
+                        return True
+                return False
+            wait_for(unmapped, timeout, what=f"window {wid:#x} taken off the screen")
+        finally:
+            x.close()
 
     def window_name(self, wid):
         window = self.x.create_resource_object("window", wid)

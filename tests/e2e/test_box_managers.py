@@ -52,19 +52,23 @@ class BoxUnderManagers(AppCase):
         self.assertCentred("back")
         # Typed once the box has the keyboard again: until the manager has
         # given it back, keys go to no window of the program's.
-        wait_for(lambda: (box := self.app.box()) is not None and self.app.has(box, self.app.pyatspi.STATE_ACTIVE),
-                 10, what="the box active again")
+        wait_for(lambda: (box := self.app.box()) is not None and self.app.has(box, self.app.pyatspi.STATE_ACTIVE)
+                 and self.s.has_input_focus(self.app.box_window()), 10, what="the box active again")
         self.s.key("Return")
         self.app.wait_no_box()
         self.assertState(*finished(WHOLE_RUN))
         self.s.key("alt+Cyrillic_ve")
         self.assertEqual(self.app.wait_exit(), 0, self.app.output())
 
+    # The manager minimises in its own time: until it has, the box is up,
+    # active and centred as before, and a key typed then is lost when it does.
     def minimise(self, wid):
-        self.s.xdotool("windowminimize", wid)
+        with self.s.until_unmapped(wid):
+            self.s.xdotool("windowminimize", wid)
 
     def click_minimise(self, wid):
-        self.s.click_at(*breeze_button(self.s.geometry(wid), 1))
+        with self.s.until_unmapped(wid):
+            self.s.click_at(*breeze_button(self.s.geometry(wid), 1))
 
     def maximise(self, wid):
         self.s.wmctrl(wid, "-r", "-b", "add," + ",".join(MAXIMISED))

@@ -893,28 +893,20 @@ public:
         while (m_items.size() > texts.size()) {
             DestroyWindow(m_items.back());
             m_items.pop_back();
-            m_texts.pop_back();
         }
-        // A button given a new text redraws itself at once, shown or not: an
-        // item is made with its text, and later given one only if it differs.
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            std::wstring text = Wide(texts[i]);
-            if (text != m_texts[i]) {
-                SetWindowTextW(m_items[i], text.c_str());
-                m_texts[i] = std::move(text);
-            }
-        }
+        // A button given a text redraws itself at once, shown or not: a new
+        // item is made with its text instead.
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            SetWindowTextW(m_items[i], Wide(texts[i]).c_str());
         while (m_items.size() < texts.size()) {
             const DWORD first = m_items.empty() ? WS_GROUP : 0;
-            std::wstring text = Wide(texts[m_items.size()]);
-            HWND item = CreateWindowExW(0, L"BUTTON", text.c_str(),
+            HWND item = CreateWindowExW(0, L"BUTTON", Wide(texts[m_items.size()]).c_str(),
                 WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | first | (IsWindowEnabled(m_hwnd) ? 0 : WS_DISABLED), 0, 0,
                 0, 0, GetParent(m_hwnd), nullptr, GetModuleHandleW(nullptr), nullptr);
             Adopt(item, this);
             win32::Annotate(item, win32::Property::Description, ItemDescription());
             SendMessageW(item, WM_SETFONT, reinterpret_cast<WPARAM>(EffectiveFont()), FALSE);
             m_items.push_back(item);
-            m_texts.push_back(std::move(text));
         }
         m_itemBounds.resize(m_items.size());
     }
@@ -991,7 +983,6 @@ private:
     TRadioGroup& m_group;
     TRect m_bounds;
     std::vector<HWND> m_items;
-    std::vector<std::wstring> m_texts; // each item's, as it was last given
     std::vector<TRect> m_itemBounds;
     std::wstring m_description, m_label;
 };

@@ -63,6 +63,11 @@ void RadioGroup::Click(int index)
 {
     if (!EnabledOnScreen())
         return;
+    Choose(index);
+}
+
+void RadioGroup::Choose(int index)
+{
     shownChosen = index;
     group.ItemChosen(index);
 }

@@ -141,6 +141,9 @@ struct RadioGroup : Control<TNativeRadioGroup> {
     // A click on item `index`, as a toolkit's radio button does it: it shows
     // itself chosen at once and reports the toggle.
     void Click(int index);
+    // The same choice from outside the screen (an assistive action, another
+    // process's message), which reaches a row the screen shows disabled.
+    void Choose(int index);
     // An arrow key, as a platform hands it to the form: +1 Right, -1 Left.
     void Arrow(int step);
 };

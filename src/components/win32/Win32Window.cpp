@@ -10,7 +10,8 @@ namespace win32 {
 namespace {
 
 // What another process may send a window to change what it shows. Behind
-// the box none of it takes effect, as nothing the user does there does.
+// the box none of it takes effect, as nothing the user does there does; nor
+// does a mark put on a rating of a row that is not open.
 // A screen reader's first question is noted here too.
 // Put in front of the window's procedure by hand. Not through the common
 // controls' subclassing, which looks its chain up among the window's
@@ -25,7 +26,7 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
     case BM_SETCHECK:
     case BM_SETSTATE:
-        if (InSendMessage() && TApplication::InputBlocked())
+        if (InSendMessage() && (TApplication::InputBlocked() || (message == BM_SETCHECK && !IsWindowEnabled(hwnd))))
             return 0;
         break;
     case WM_GETOBJECT:

@@ -350,6 +350,8 @@ void TestFormParser::reportsFirstError_data()
     row("code past unicode", "object A: B\n  Caption = #1114112\nend\n", 2, 13, "invalid character code #1114112");
     row("huge code", "object A: B\n  Caption = #99999999999999999999\nend\n", 2, 13,
         "invalid character code #99999999999999999999");
+    row("long code quoted short", withValue("#" + QByteArray(100000, '9')), 2, 7,
+        ("invalid character code #" + QByteArray(59, '9') + "…").constData());
     row("code that wraps a 32-bit counter", "object A: B\n  Caption = #4294967361\nend\n", 2, 13,
         "invalid character code #4294967361");
     row("letter after code", "object A: B\n  Caption = #65x\nend\n", 2, 16,

@@ -104,6 +104,12 @@ TEST(brokenDescriptionStops)
         // A name too long to quote whole.
         {head + "    " + std::string(100000, 'P') + " = 1\n" + tail,
             "3:5: unknown property '" + std::string(60, 'P') + "…' of TLabel 'Label1'"},
+        // Names that a list gives, checked once the form has loaded.
+        {head + "    DescribedBy = ('" + std::string(1000, 'N') + "')\n" + tail,
+            "3:5: TLabel 'Label1': DescribedBy names no control '" + std::string(60, 'N') + "…'"},
+        {"object Form: TTestForm\n  StatusControls = ('Label1' '" + std::string(1000, 'N')
+                + "')\n  object Label1: TLabel\n" + tail,
+            "2:3: TTestForm 'Form': StatusControls names no control '" + std::string(60, 'N') + "…'"},
     };
     for (const auto& [text, error] : cases) {
         TTestForm form;

@@ -105,6 +105,10 @@ TEST(brokenDescriptionStops)
         {head + "    " + std::string(100000, 'P') + " = 1\n" + tail,
             "3:5: unknown property '" + std::string(60, 'P') + "…' of TLabel 'Label1'"},
         // Names that a list gives, checked once the form has loaded.
+        {head + "  end\n  object Row: TRadioGroup\n    DescribedBy = ('Nobody')\n" + tail,
+            "5:5: TRadioGroup 'Row': DescribedBy names no control 'Nobody'"},
+        {"object Form: TTestForm\n  StatusControls = ('Nobody')\n  object Label1: TLabel\n" + tail,
+            "2:3: TTestForm 'Form': StatusControls names no control 'Nobody'"},
         {head + "    DescribedBy = ('" + std::string(1000, 'N') + "')\n" + tail,
             "3:5: TLabel 'Label1': DescribedBy names no control '" + std::string(60, 'N') + "…'"},
         {"object Form: TTestForm\n  StatusControls = ('Label1' '" + std::string(1000, 'N')

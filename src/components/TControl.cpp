@@ -212,8 +212,8 @@ String TControl::Sentences(const std::vector<String>& texts)
         if (begin == end)
             continue;
         const std::string_view trimmed(text.data() + begin, end - begin);
-        const bool ended = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?')
-            || trimmed.ends_with("\u2026");
+        const bool ended
+            = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?') || trimmed.ends_with("\u2026");
         if (!sentences.empty())
             sentences += ' ';
         sentences += trimmed;
@@ -226,10 +226,11 @@ String TControl::Sentences(const std::vector<String>& texts)
 std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 {
     for (std::size_t i = 0; i < m_describedBy.size(); ++i) {
-        const bool found = i < m_describers.size() ? m_describers[i] != nullptr
-                                                   : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
+        const bool found = i < m_describers.size()
+            ? m_describers[i] != nullptr
+            : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
         if (!found)
-            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::excerpt(m_describedBy[i]) + "'"};
+            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::Excerpt(m_describedBy[i]) + "'"};
     }
     return std::nullopt;
 }

@@ -51,7 +51,7 @@ WidgetSet::WidgetSet()
     desktop::InstallAccessibility(AccessibleWindow);
 }
 
-WidgetSet::~WidgetSet() = default;
+WidgetSet::~WidgetSet() { desktop::ToolkitEnding(); }
 
 String WidgetSet::ProgramFileName() const { return m_programPath.substr(m_programPath.find_last_of('/') + 1); }
 

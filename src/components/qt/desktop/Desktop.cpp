@@ -24,6 +24,8 @@ void desktop::ToolkitStarted()
     GoOnAskingForTheServerFrame();
 }
 
+void desktop::ToolkitEnding() { FinishListingFonts(); }
+
 void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)
 {
     QAccessible::installFactory(windows);

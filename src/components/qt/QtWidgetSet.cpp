@@ -51,7 +51,7 @@ WidgetSet::WidgetSet()
     desktop::InstallAccessibility(AccessibleWindow);
 }
 
-WidgetSet::~WidgetSet() { desktop::ToolkitEnding(); }
+WidgetSet::~WidgetSet() = default;
 
 String WidgetSet::ProgramFileName() const { return m_programPath.substr(m_programPath.find_last_of('/') + 1); }
 

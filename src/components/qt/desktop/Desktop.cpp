@@ -24,8 +24,6 @@ void desktop::ToolkitStarted()
     GoOnAskingForTheServerFrame();
 }
 
-void desktop::ToolkitEnding() { FinishListingFonts(); }
-
 void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)
 {
     QAccessible::installFactory(windows);

@@ -1,7 +1,5 @@
 #include "StartAhead.h"
 
-#include <QCoreApplication>
-#include <QFontDatabase>
 #include <QGuiApplication>
 
 #include <fontconfig/fontconfig.h>
@@ -10,20 +8,13 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
-#include <condition_variable>
 #include <malloc.h>
-#include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 
 namespace {
 
 std::jthread g_ahead;
-std::mutex g_mutex;
-std::condition_variable_any g_changed;
-bool g_configured = false;
-bool g_platformReady = false;
 
 bool IsSet(const char* name)
 {
@@ -101,25 +92,11 @@ void PutLast(const char* name)
     ::setenv(name, kept.c_str(), 1);
 }
 
-// Run by the toolkit's application object once its platform is there (and
-// its font database with it), while it goes on starting.
-void PlatformReady()
-{
-    {
-        const std::lock_guard lock(g_mutex);
-        g_platformReady = true;
-    }
-    g_changed.notify_all();
-}
-
 } // namespace
 
-// Loading the X library, when the toolkit will want it, reading the font
-// configuration, and then listing the fonts into the toolkit's font database
-// once the toolkit has one. Fontconfig's initialisation is process-wide, so
-// the toolkit's font database picks up the finished result instead of reading
-// it again; every function of that database may be called from any thread,
-// and a text measured meanwhile waits for it.
+// Loading the X library, when the toolkit will want it, and reading the font
+// configuration. Fontconfig's initialisation is process-wide, so the
+// toolkit's font database picks up the finished result instead of reading it again.
 void StartAhead()
 {
     PutLast("DESKTOP_STARTUP_ID");
@@ -127,32 +104,15 @@ void StartAhead()
     // One heap for both threads: in a second arena what the configuration
     // parser frees would stay apart from what the toolkit allocates next.
     ::mallopt(M_ARENA_MAX, 1);
-    qAddPreRoutine(PlatformReady);
-    g_ahead = std::jthread([x11](std::stop_token stop) {
+    g_ahead = std::jthread([x11] {
         if (x11)
             LoadTheX11Library();
         FcInit();
-        std::unique_lock lock(g_mutex);
-        g_configured = true;
-        g_changed.notify_all();
-        // A toolkit that never starts ends the program, which stops the wait.
-        if (!g_changed.wait(lock, stop, [] { return g_platformReady; }))
-            return;
-        lock.unlock();
-        QFontDatabase::families();
     });
 }
 
 void FinishStartAhead()
 {
-    std::unique_lock lock(g_mutex);
-    g_changed.wait(lock, [] { return g_configured || !g_ahead.joinable(); });
-}
-
-void FinishListingFonts()
-{
-    if (g_ahead.joinable()) {
-        g_ahead.request_stop();
+    if (g_ahead.joinable())
         g_ahead.join();
-    }
 }

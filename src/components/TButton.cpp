@@ -37,6 +37,14 @@ bool TButton::PressAccelerator(char32_t letter)
     return true;
 }
 
+bool TButton::EnterKey()
+{
+    if (!Enabled())
+        return false;
+    Native().Click();
+    return true;
+}
+
 void TButton::Pressed()
 {
     if (Enabled() && !TApplication::InputBlocked())

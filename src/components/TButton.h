@@ -18,6 +18,8 @@ public:
     std::optional<int> InitialFocus() const override { return 0; }
     bool PressAccelerator(char32_t letter) override;
     bool TakesBareAccelerators() const override { return true; }
+    // Pressed at once, as the platforms press a focused button on Enter.
+    bool EnterKey() override;
 
     TNotifyEvent OnClick;
 

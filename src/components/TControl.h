@@ -100,6 +100,8 @@ public:
     // An arrow key on `part`: `step` is +1 for Right and Down, -1 for Left
     // and Up; whether the control takes it.
     virtual bool ArrowKey(int /*part*/, int /*step*/) { return false; }
+    // Enter while this control has the focus; whether the control takes it.
+    virtual bool EnterKey() { return false; }
 
     // The line height of the window font the layout was made with, which a
     // control drawn in that font lays itself out by; 0 when unknown.

@@ -107,6 +107,10 @@ bool TForm::PressAcceleratorKey(char32_t letter)
 bool TForm::KeyPressed(const TKeyPress& key)
 {
     const std::optional<std::pair<TControl*, int>> focused = FocusedStop();
+    // Held down, it presses nothing again: held a moment too long as it
+    // closed the box, Enter would go on to press the button behind it.
+    if (key.key == TKeyPress::Enter)
+        return key.repeat || (focused && focused->first->EnterKey());
     if (key.key != TKeyPress::Character) {
         const int step = key.key == TKeyPress::Right || key.key == TKeyPress::Down ? 1 : -1;
         return focused && focused->first->ArrowKey(focused->second, step);

@@ -54,9 +54,11 @@ public:
     bool PressAcceleratorKey(char32_t letter);
     // The keys of every platform's window: Alt and a letter presses its
     // accelerator, the bare letter too while a button or an item has the
-    // focus, and the arrows move through a row's items. Letters and digits
-    // are the form's alone, as no control of it takes text: true for them,
-    // and for an arrow a control took; false leaves the key to the platform.
+    // focus, the arrows move through a row's items, and Enter presses the
+    // focused button, once however long it is held. Letters and digits are
+    // the form's alone, as no control of it takes text: true for them, for
+    // an arrow or an Enter a control took and for a repeat; false leaves the
+    // key to the platform (Tab, Space, Escape).
     bool KeyPressed(const TKeyPress& key);
 
     // The control and part holding the window's focus; none if no control does.

@@ -60,11 +60,13 @@ public:
 
 // A key pressed in a form, as the form's keyboard rules take it.
 struct TKeyPress {
-    enum Key { Character, Left, Right, Up, Down };
+    enum Key { Character, Left, Right, Up, Down, Enter };
     Key key = Character;
     // The character typed, for Character.
     char32_t character = 0;
     bool alt = false;
+    // Sent again while the key is held down.
+    bool repeat = false;
 };
 
 // A stop on the form's Tab chain.
@@ -122,6 +124,8 @@ public:
     virtual void SetGlyph(TGlyph glyph) = 0;
     // Pressed as a user presses it, visibly.
     virtual void AnimateClick() = 0;
+    // Pressed at once, as a key pressing the focused button does.
+    virtual void Click() = 0;
 };
 
 class TNativeRadioGroup : public TNativeControl {

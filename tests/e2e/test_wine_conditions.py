@@ -3,6 +3,7 @@ session ending, another process closing it or pressing its controls while
 the end message is up, and a second copy started beside it."""
 
 import subprocess
+import time
 import unittest
 
 import session as e2e
@@ -132,6 +133,21 @@ class ConditionsUnderWine(wine.WineCase):
         self.assertEqual(program.open_box()["text"], e2e.BOX_TEXT)
         program.answer_box()
         self.assertEqual(program.close(), 0)
+
+    def test_enter_held_after_the_box_presses_nothing(self):
+        """Enter held a moment too long as it closed the box repeats on the
+        button the focus has come back to ("Выход", which Enter presses as
+        on Linux): the repeats press nothing, and the total stays to be read."""
+        program = self.program()
+        program.open_box()
+        program.answer_box()
+        self.session.inspect("--timeout", 2000, "send", "heldenter", program.button("&Выход")["hwnd"])
+        time.sleep(0.5)
+        self.assertIsNone(program.process.poll(), "the program still runs")
+        self.assertEqual(program.state(), e2e.finished(RUN))
+        # Pressed again, it ends the program.
+        self.session.inspect("--timeout", 2000, "send", "enter", program.button("&Выход")["hwnd"])
+        self.assertEqual(program.process.wait(10), 0)
 
     def test_a_locked_row_takes_nothing(self):
         """Whatever another process sends to a rating of a row not yet open

@@ -121,7 +121,7 @@ class ProgramUnderWine(wine.FormWindowAtStart, wine.WineCase):
                 e2e.wait_equal(lambda: self.read().by_handle(panel["hwnd"])["text"], "", what="the panel emptied")
 
 class KeyboardUnderWine(unittest.TestCase):
-    """The dialog manager's keyboard: Tab through the enabled tab stops, the
+    """The keyboard: Tab through the enabled tab stops (the dialog manager), the
     arrows inside a row choosing as they go, Alt+F4 ending with 0."""
 
     def test_tab_arrows_and_the_accelerator(self):

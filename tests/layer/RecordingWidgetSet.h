@@ -113,7 +113,7 @@ struct Button : Control<TNativeButton> {
     void SetGlyph(TGlyph g) override { glyph = g; }
     void AnimateClick() override;
     // A click as the toolkit delivers it: only to a control that takes input.
-    void Click();
+    void Click() override;
 };
 
 struct RadioGroup : Control<TNativeRadioGroup> {

@@ -282,7 +282,8 @@ TEST(acceleratorLettersPressTheirButton)
 
 // One key handler for every platform: Alt and a letter press its button
 // wherever the focus is, the bare letter only while a button or an item has
-// it; letters are the form's alone, the arrows only where a row takes them.
+// it; letters are the form's alone, the arrows only where a row takes them,
+// Enter only where a button has the focus, and only once while held.
 TEST(theFormDecidesItsKeys)
 {
     struct Case {
@@ -303,6 +304,9 @@ TEST(theFormDecidesItsKeys)
         {"a sign is left to the platform", "none", {TKeyPress::Character, U'+', false}, false, false},
         {"Right on the item", "item", {TKeyPress::Right}, true, false},
         {"Right on the button", "button", {TKeyPress::Right}, false, false},
+        {"Enter on the button", "button", {TKeyPress::Enter}, true, true},
+        {"Enter held down presses nothing again", "button", {TKeyPress::Enter, 0, false, true}, true, false},
+        {"Enter on the item is the platform's", "item", {TKeyPress::Enter}, false, false},
     };
     for (const Case& c : cases) {
         Row row;

@@ -10,7 +10,8 @@
 // process's message boxes), msaa (the window's and each control's MSAA
 // name, role and state, then the boxes'), dump (all three), windows (every
 // visible top-level window of that title, one window record each).
-// MESSAGE: click, command, close, sysclose, mouse, space, check, endsession or cancelledsession
+// MESSAGE: click, command, close, sysclose, mouse, space, enter, heldenter, check, endsession or
+// cancelledsession
 // (see SendCommand).
 //
 //   win32reader colours INDEX R G B [INDEX R G B ...]
@@ -453,7 +454,7 @@ int Usage()
         "usage: win32reader [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) "
         "(window | box | msaa | dump)\n"
         "       win32reader [--timeout MS] send (click | command | close | sysclose | mouse | space | check |"
-        " text | state | endsession | cancelledsession) HWND\n");
+        " text | state | enter | heldenter | endsession | cancelledsession) HWND\n");
     return 2;
 }
 
@@ -465,7 +466,7 @@ HWND HandleArgument(const wchar_t* text)
 // As another process would press, close or end the session: BM_CLICK to
 // the button itself, BN_CLICKED in a WM_COMMAND to its parent, WM_CLOSE or
 // the system menu's SC_CLOSE to a window, a left click or the space bar
-// posted to a control as the system's input would arrive, BM_SETCHECK to a
+// posted to a control as the system's input would arrive (Enter as held down too), BM_SETCHECK to a
 // radio button, and log-off's WM_QUERYENDSESSION then WM_ENDSESSION to a
 // top-level window, ending the session or cancelled. Whether the program answered is in the record, not in
 // the exit status.
@@ -500,6 +501,11 @@ int SendCommand(const std::wstring& what, HWND hwnd)
     } else if (what == L"space") {
         const LPARAM scan = LPARAM(MapVirtualKeyW(VK_SPACE, MAPVK_VK_TO_VSC)) << 16;
         messages = {{WM_KEYDOWN, VK_SPACE, 1 | scan, true}, {WM_KEYUP, VK_SPACE, 1 | scan | (LPARAM(3) << 30), true}};
+    } else if (what == L"enter" || what == L"heldenter") {
+        // Enter as a key held down repeats it: the key was down already.
+        const LPARAM scan = LPARAM(MapVirtualKeyW(VK_RETURN, MAPVK_VK_TO_VSC)) << 16;
+        const LPARAM held = what == L"heldenter" ? LPARAM(1) << 30 : 0;
+        messages = {{WM_KEYDOWN, VK_RETURN, 1 | scan | held, true}};
     } else if (what == L"check") {
         messages = {{BM_SETCHECK, BST_CHECKED, 0, false}};
     } else if (what == L"text") {

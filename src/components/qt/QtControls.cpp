@@ -134,7 +134,7 @@ std::vector<std::pair<const QWidget*, TForm*>>& FormWindows()
 }
 
 // The key as the form's keyboard rules take it; none for a key they leave
-// to Qt (Tab, Space, Enter, Escape, and any with Ctrl or Meta).
+// to Qt (Tab, Space, Escape, and any with Ctrl or Meta).
 std::optional<TKeyPress> KeyPressOf(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
@@ -142,6 +142,9 @@ std::optional<TKeyPress> KeyPressOf(const QKeyEvent& event)
         return std::nullopt;
     const bool alt = modifiers == Qt::AltModifier;
     switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Enter, 0, false, event.isAutoRepeat()});
     case Qt::Key_Left: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Left});
     case Qt::Key_Right: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Right});
     case Qt::Key_Up: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Up});
@@ -443,7 +446,7 @@ public:
         : Native(new QPushButton(NewestClient()))
         , m_button(static_cast<QPushButton*>(Widget()))
     {
-        // Outside a dialog Qt presses a focused button on Space only; Enter too is expected.
+        // Drawn as a button Enter presses, which the form's keys decide (TForm::KeyPressed).
         m_button->setAutoDefault(true);
         QObject::connect(m_button, &QPushButton::clicked, m_button, [&button] { button.Pressed(); });
     }
@@ -454,6 +457,7 @@ public:
         m_button->setIcon(glyph == TGlyph::Close ? desktop::StockGlyph(desktop::Glyph::Close, m_button) : QIcon());
     }
     void AnimateClick() override { m_button->animateClick(); }
+    void Click() override { m_button->click(); }
 
 private:
     QPushButton* m_button;

@@ -129,6 +129,7 @@ public:
             SetGlyph(TGlyph::Close);
     }
     void AnimateClick() override { SendMessageW(m_hwnd, BM_CLICK, 0, 0); }
+    void Click() override { SendMessageW(m_hwnd, BM_CLICK, 0, 0); }
     // Whoever sent it, the component decides whether it counts.
     void Command(HWND, WORD code) override
     {
@@ -235,7 +236,7 @@ public:
         for (std::size_t i = 0; i < m_items.size(); ++i)
             SetStyle(m_items[i], WS_TABSTOP, int(i) == index ? WS_TABSTOP : 0);
     }
-    // A click, the dialog manager's arrows, or a message from anywhere.
+    // A click, or a message from anywhere; the arrows come through the form.
     void Command(HWND item, WORD code) override
     {
         if (code != BN_CLICKED)

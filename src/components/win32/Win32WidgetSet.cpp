@@ -17,7 +17,7 @@ namespace win32 {
 namespace {
 
 // The key as the form's keyboard rules take it; none for a key they leave
-// to the system (Tab, Space, Enter, Escape, the dialog manager's rest).
+// to the system (Tab, Space, Escape, the dialog manager's rest).
 std::optional<TKeyPress> KeyPressOf(const MSG& message)
 {
     switch (message.message) {
@@ -30,6 +30,7 @@ std::optional<TKeyPress> KeyPressOf(const MSG& message)
     }
     case WM_KEYDOWN:
         switch (message.wParam) {
+        case VK_RETURN: return TKeyPress{TKeyPress::Enter, 0, false, (message.lParam & (LPARAM(1) << 30)) != 0};
         case VK_LEFT: return TKeyPress{TKeyPress::Left};
         case VK_RIGHT: return TKeyPress{TKeyPress::Right};
         case VK_UP: return TKeyPress{TKeyPress::Up};

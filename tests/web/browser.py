@@ -16,6 +16,7 @@ import threading
 import unittest
 
 PAGE_DIR = os.environ.get('HALFBOTTLE_PAGE_DIR', '')
+# The browser itself, not Debian's launcher script, which would not hand it the pipe.
 CHROMIUM = os.environ.get('HALFBOTTLE_CHROMIUM', '/usr/lib/chromium/chromium')
 # How long one wait for the page may take before the test gives up on it:
 # a bound for a hung page, not a measure of speed.

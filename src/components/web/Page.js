@@ -567,9 +567,17 @@ mergeInto(LibraryManager.library, {
     box.append(bar, message, buttons);
     box.setAttribute('aria-labelledby', caption.id);
     var said = UTF8ToString(description);
-    box.setAttribute('aria-describedby', message.id);
+    // Heard with the box: the status of the window it stands over; else its text.
     if (said) box.setAttribute('aria-description', said);
-    var done = function () { box.close(); };
+    else box.setAttribute('aria-describedby', message.id);
+    // Told to the program at once, not on the close event's later task.
+    var done = function () {
+      if (!box.open) return;
+      box.close();
+      box.remove();
+      Page.modal = null;
+      Page.post(7, 0);
+    };
     ok.addEventListener('click', done);
     close.addEventListener('click', done);
     // OK is the only stop: the browser would take a click beside it or a
@@ -581,7 +589,10 @@ mergeInto(LibraryManager.library, {
       }
     });
     box.addEventListener('keydown', function (event) {
-      if (event.key === 'Tab') {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        done();
+      } else if (event.key === 'Tab') {
         event.preventDefault();
         ok.focus();
       } else if (event.key === 'Enter' && event.target !== ok) {
@@ -589,10 +600,9 @@ mergeInto(LibraryManager.library, {
         done();
       }
     });
-    box.addEventListener('close', function () {
-      box.remove();
-      Page.modal = null;
-      Page.post(7, 0);
+    box.addEventListener('cancel', function (event) {
+      event.preventDefault();
+      done();
     });
     document.body.appendChild(box);
     Page.modal = box;

@@ -147,7 +147,6 @@ mergeInto(LibraryManager.library, {
       close.type = 'button';
       close.tabIndex = -1;
       close.setAttribute('aria-label', '\u0417\u0430\u043a\u0440\u044b\u0442\u044c');
-      close.title = close.getAttribute('aria-label');
       close.addEventListener('click', function () { Page.post(4, target); });
       bar.append(record.icon, record.caption, close);
       record.client = Page.make('div', 'client');
@@ -554,7 +553,6 @@ mergeInto(LibraryManager.library, {
     close.type = 'button';
     close.tabIndex = -1;
     close.setAttribute('aria-label', '\u0417\u0430\u043a\u0440\u044b\u0442\u044c');
-    close.title = close.getAttribute('aria-label');
     bar.append(caption, close);
     var message = Page.make('p', 'message');
     message.id = 'box-message';

@@ -8,6 +8,8 @@ class TButton : public TControl {
 public:
     explicit TButton(TObject* owner = nullptr);
 
+    TNativeButton& Native() const { return NativeAs<TNativeButton>(); }
+
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
     String Text() const override { return m_caption; }
@@ -15,6 +17,7 @@ public:
     std::vector<int> TabParts() const override { return {0}; }
     std::optional<int> InitialFocus() const override { return 0; }
     bool PressAccelerator(char32_t letter) override;
+    bool TakesBareAccelerators() const override { return true; }
 
     TNotifyEvent OnClick;
 
@@ -26,11 +29,9 @@ public:
     const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    TNativeButton& Button() const { return *m_native; }
     // What pressing the button does; by default it raises OnClick.
     virtual void Click();
 
 private:
-    std::unique_ptr<TNativeButton> m_native;
     String m_caption;
 };

@@ -6,6 +6,7 @@
 #include "WidgetSet.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     void SetParent(TControl* parent);
     // The form this control is on, or this one if it is a form.
     TForm* Form();
+    // This control as a form; null for any other.
+    virtual TForm* AsForm() { return nullptr; }
 
     int Left() const { return BoundsRect().left; }
     int Top() const { return BoundsRect().top; }
@@ -91,6 +94,12 @@ public:
     virtual std::optional<int> InitialFocus() const { return std::nullopt; }
     // Presses the control if `letter` is its accelerator and it can be pressed.
     virtual bool PressAccelerator(char32_t) { return false; }
+    // Whether the window's accelerator letters work without Alt while this
+    // control has the focus.
+    virtual bool TakesBareAccelerators() const { return false; }
+    // An arrow key on `part`: `step` is +1 for Right and Down, -1 for Left
+    // and Up; whether the control takes it.
+    virtual bool ArrowKey(int /*part*/, int /*step*/) { return false; }
 
     // The line height of the window font the layout was made with, which a
     // control drawn in that font lays itself out by; 0 when unknown.
@@ -100,6 +109,8 @@ public:
     virtual bool AcceptsControls() const { return false; }
     const std::vector<TControl*>& Controls() const { return m_controls; }
     std::vector<TControl*> ControlsInTabOrder() const;
+    // Every part of every control on this one that Tab reaches, in TabOrder.
+    std::vector<std::pair<TControl*, int>> TabChain() const;
 
     // The desktop's colours have changed: resolved again, here and on every control on this one.
     void ReapplyColors();
@@ -110,7 +121,9 @@ public:
 protected:
     explicit TControl(TObject* owner);
     // The derived class's native control, made in its constructor.
-    void Attach(TNativeControl* native);
+    void Attach(std::unique_ptr<TNativeControl> native) { m_native = std::move(native); }
+    // The native control as the derived class made it.
+    template <class Native> Native& NativeAs() const { return static_cast<Native&>(*m_native); }
 
     // The text the control shows has changed: those it describes hear of it.
     void TextChanged();
@@ -120,6 +133,9 @@ protected:
     virtual String Description() const;
     // Hands Description() on; runs whenever a text it uses changes.
     void UpdateDescription();
+    // Called with the description just handed on, for a control whose parts
+    // are described too.
+    virtual void DescriptionShown(const String&) { }
     // Whether this control's description uses the text of `control`.
     virtual bool DescribedWith(const TControl* control) const;
     // Texts read one after another, each ending as a sentence does.
@@ -129,14 +145,16 @@ protected:
     virtual void FontChanged() { }
     // Called when a child control has moved or changed size.
     virtual void ChildBoundsChanged() { }
+    // Called on the outermost control when the TabOrder of one on it has changed.
+    virtual void TabOrderChanged() { }
 
     void NotifyBoundsChanged();
     // The form's control of this name; null where none has it.
     TControl* FindOnForm(const String& name);
 
 private:
-    friend class TForm;
-
+    // The outermost control this one is on, or this one.
+    TControl* Root();
     void ApplyFont();
     void InheritedFontChanged();
     void PassFocusOn();
@@ -144,7 +162,7 @@ private:
     // The colour the control's text stands on: its own face or the nearest one behind it.
     TRgb FaceColor() const;
 
-    TNativeControl* m_native = nullptr;
+    std::unique_ptr<TNativeControl> m_native;
     TControl* m_parent = nullptr;
     std::vector<TControl*> m_controls;
     TRect m_bounds;

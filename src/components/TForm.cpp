@@ -20,9 +20,8 @@ const TClassInfo TForm::ClassInfo{"TForm", &TControl::ClassInfo, Properties};
 
 TForm::TForm(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreateForm(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreateForm(*this));
     SetParentFont(false);
     SetColor(Graphics::clBtnFace);
 }
@@ -30,29 +29,30 @@ TForm::TForm(TObject* owner)
 TForm::~TForm()
 {
     // The controls go while the window they are in still exists.
+    Native().Releasing();
     DestroyComponents();
 }
 
 void TForm::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetCaption(caption);
+    Native().SetCaption(caption);
     TextChanged();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     m_outer = {left, top, width, height};
-    m_native->SetOuterBounds(m_outer);
+    Native().SetOuterBounds(m_outer);
 }
 
 void TForm::SetPixelsPerInch(int pixelsPerInch)
 {
     m_pixelsPerInch = pixelsPerInch;
-    m_native->SetPixelsPerInch(pixelsPerInch);
+    Native().SetPixelsPerInch(pixelsPerInch);
 }
 
-TRect TForm::BoundsRect() const { return m_native->OuterBounds(); }
+TRect TForm::BoundsRect() const { return Native().OuterBounds(); }
 
 TPoint TForm::PlaceInside(const TRect& outer, const TRect& available)
 {
@@ -74,25 +74,17 @@ void TForm::UpdateClientExtent()
             extent.height = std::max(extent.height, bounds.Bottom());
         }
     }
-    m_native->SetClientExtent(extent);
+    Native().SetClientExtent(extent);
 }
 
 void TForm::Loaded()
 {
+    m_settling = true;
     TControl::Loaded();
+    m_settling = false;
     ArrangeTabOrder();
     UpdateDescription();
     UpdateClientExtent();
-}
-
-std::vector<std::pair<TControl*, int>> TForm::TabChain() const
-{
-    std::vector<std::pair<TControl*, int>> chain;
-    for (TControl* control : ControlsInTabOrder()) {
-        for (const int part : control->TabParts())
-            chain.emplace_back(control, part);
-    }
-    return chain;
 }
 
 void TForm::ArrangeTabOrder()
@@ -100,7 +92,7 @@ void TForm::ArrangeTabOrder()
     std::vector<TTabStop> stops;
     for (const auto& [control, part] : TabChain())
         stops.push_back({&control->Native(), part});
-    m_native->SetTabOrder(stops);
+    Native().SetTabOrder(stops);
 }
 
 bool TForm::PressAcceleratorKey(char32_t letter)
@@ -110,6 +102,39 @@ bool TForm::PressAcceleratorKey(char32_t letter)
             return true;
     }
     return false;
+}
+
+bool TForm::KeyPressed(const TKeyPress& key)
+{
+    const std::optional<std::pair<TControl*, int>> focused = FocusedStop();
+    if (key.key != TKeyPress::Character) {
+        const int step = key.key == TKeyPress::Right || key.key == TKeyPress::Down ? 1 : -1;
+        return focused && focused->first->ArrowKey(focused->second, step);
+    }
+    const char32_t c = key.character;
+    const bool letterOrDigit = utf8::ToUpper(c) != utf8::ToLower(c) || (c >= U'0' && c <= U'9');
+    if (key.alt || (focused && focused->first->TakesBareAccelerators()))
+        return PressAcceleratorKey(c) || letterOrDigit || key.alt;
+    return letterOrDigit;
+}
+
+std::optional<std::pair<TControl*, int>> TForm::FocusedStop() const
+{
+    for (TControl* control : Controls()) {
+        if (const int part = control->Native().FocusedPart(); part >= 0)
+            return std::pair(control, part);
+    }
+    return std::nullopt;
+}
+
+void TForm::RestoreFocus(const std::optional<std::pair<TControl*, int>>& stop)
+{
+    if (!stop)
+        return;
+    const auto& controls = Controls();
+    if (std::find(controls.begin(), controls.end(), stop->first) == controls.end() || !stop->first->Enabled())
+        return;
+    stop->first->Native().Focus(stop->second);
 }
 
 std::vector<TControl*> TForm::StatusSources() const
@@ -172,11 +197,11 @@ void TForm::Show()
         }
     }
     std::optional<TPoint> position;
-    if (!m_native->Visible() && m_outer.width > 0 && m_outer.height > 0) {
-        if (const std::optional<TRect> area = m_native->WorkArea(m_outer))
+    if (!Native().Visible() && m_outer.width > 0 && m_outer.height > 0) {
+        if (const std::optional<TRect> area = Native().WorkArea(m_outer))
             position = PlaceInside(m_outer, *area);
     }
-    m_native->Show(position, focus);
+    Native().Show(position, focus);
 }
 
-void TForm::Close() { m_native->Close(); }
+void TForm::Close() { Native().Close(); }

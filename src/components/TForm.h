@@ -13,7 +13,7 @@ public:
     explicit TForm(TObject* owner = nullptr);
     ~TForm() override;
 
-    TNativeForm& Native() const { return *m_native; }
+    TNativeForm& Native() const { return NativeAs<TNativeForm>(); }
 
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
@@ -27,6 +27,7 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     TRect BoundsRect() const override;
     bool AcceptsControls() const override { return true; }
+    TForm* AsForm() override { return this; }
     int DesignTextHeight() const override { return m_textHeight; }
     String Text() const override { return m_caption; }
     void Loaded() override;
@@ -49,11 +50,20 @@ public:
     // as fits lies inside the available area, its top-left corner first.
     static TPoint PlaceInside(const TRect& outer, const TRect& available);
 
-    // Every part of every control that Tab reaches, in TabOrder.
-    std::vector<std::pair<TControl*, int>> TabChain() const;
-    // While a button or an item has the focus, the window's accelerator
-    // letters work without Alt too; true if one was pressed.
+    // The window's accelerator letter; true if one was pressed.
     bool PressAcceleratorKey(char32_t letter);
+    // The keys of every platform's window: Alt and a letter presses its
+    // accelerator, the bare letter too while a button or an item has the
+    // focus, and the arrows move through a row's items. Letters and digits
+    // are the form's alone, as no control of it takes text: true for them,
+    // and for an arrow a control took; false leaves the key to the platform.
+    bool KeyPressed(const TKeyPress& key);
+
+    // The control and part holding the window's focus; none if no control does.
+    std::optional<std::pair<TControl*, int>> FocusedStop() const;
+    // Gives the focus back to where FocusedStop() found it, if that control
+    // is still there and enabled.
+    void RestoreFocus(const std::optional<std::pair<TControl*, int>>& stop);
 
     static const TClassInfo ClassInfo;
     const TClassInfo& ClassType() const override { return ClassInfo; }
@@ -66,21 +76,23 @@ protected:
     // growing to its text would otherwise walk every control.
     void ChildBoundsChanged() override
     {
-        if (!IsLoading())
+        if (!IsLoading() && !m_settling)
             UpdateClientExtent();
     }
 
-private:
-    friend class TControl;
+    void TabOrderChanged() override { ArrangeTabOrder(); }
 
+private:
     void ArrangeTabOrder();
     void UpdateClientExtent();
     std::vector<TControl*> StatusSources() const;
 
-    std::unique_ptr<TNativeForm> m_native;
     String m_caption;
     TRect m_outer;
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     std::vector<String> m_statusControls;
+    // While loading ends: the labels that grow to their texts then leave the
+    // extent to be settled once, after them.
+    bool m_settling = false;
 };

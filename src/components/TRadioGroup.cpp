@@ -30,16 +30,15 @@ const TClassInfo TRadioGroup::ClassInfo{"TRadioGroup", &TControl::ClassInfo, Pro
 
 TRadioGroup::TRadioGroup(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreateRadioGroup(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreateRadioGroup(*this));
     m_items.OnChange = [this] { RebuildItems(); };
 }
 
 void TRadioGroup::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetCaption(caption);
+    Native().SetCaption(caption);
     TextChanged();
 }
 
@@ -73,19 +72,22 @@ void TRadioGroup::ItemChosen(int index)
         OnClick(this);
 }
 
-void TRadioGroup::ArrowKey(int index, int step)
+bool TRadioGroup::ArrowKey(int index, int step)
 {
-    if (m_itemCount == 0 || index < 0 || index >= m_itemCount || TApplication::InputBlocked())
-        return;
+    if (m_itemCount == 0 || index < 0 || index >= m_itemCount)
+        return false;
+    if (TApplication::InputBlocked())
+        return true;
     const int next = (index + step + m_itemCount) % m_itemCount;
     SetItemIndex(next);
     Native().Focus(next);
+    return true;
 }
 
 void TRadioGroup::ShowItemIndex()
 {
-    m_native->ShowChosen(m_itemIndex);
-    m_native->SetTabItem(TabItem());
+    Native().ShowChosen(m_itemIndex);
+    Native().SetTabItem(TabItem());
 }
 
 void TRadioGroup::SetColumns(int columns)
@@ -104,7 +106,7 @@ void TRadioGroup::RebuildItems()
 {
     const std::vector<String>& texts = m_items.Strings();
     m_itemCount = int(texts.size());
-    m_native->SetItems(texts);
+    Native().SetItems(texts);
     if (m_itemIndex >= m_itemCount && !IsLoading())
         m_itemIndex = -1;
     ShowItemIndex();
@@ -140,7 +142,7 @@ void TRadioGroup::ArrangeItems()
         return;
     const std::vector<TRect> cells = ItemBounds();
     for (std::size_t i = 0; i < cells.size(); ++i)
-        m_native->SetItemBounds(int(i), cells[i]);
+        Native().SetItemBounds(int(i), cells[i]);
 }
 
 String TRadioGroup::Description() const
@@ -160,6 +162,12 @@ String TRadioGroup::Description() const
         description += items[std::size_t(item)] + " \u2014 " + text;
     }
     return description;
+}
+
+void TRadioGroup::DescriptionShown(const String& description)
+{
+    for (int i = 0; i < m_itemCount; ++i)
+        Native().SetItemDescription(i, description);
 }
 
 std::vector<int> TRadioGroup::TabParts() const

@@ -20,6 +20,8 @@ class TRadioGroup : public TControl {
 public:
     explicit TRadioGroup(TObject* owner = nullptr);
 
+    TNativeRadioGroup& Native() const { return NativeAs<TNativeRadioGroup>(); }
+
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
     TStrings* Items() { return &m_items; }
@@ -44,15 +46,19 @@ public:
 
     // The user has chosen item `index`, by whatever means.
     void ItemChosen(int index);
-    // An arrow key on item `index`: `step` is +1 for Right and Down, -1 for
-    // Left and Up. The item reached is chosen and focused.
-    void ArrowKey(int index, int step);
+    // The arrows move through the items with wrap-around: the item reached
+    // is chosen and focused.
+    bool ArrowKey(int index, int step) override;
+    bool TakesBareAccelerators() const override { return true; }
 
     static const TClassInfo ClassInfo;
     const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
     String Description() const override;
+    // Each item carries the row's description: a screen reader reads the
+    // item it is on, not the row around it.
+    void DescriptionShown(const String& description) override;
     void FontChanged() override { ArrangeItems(); }
 
 private:
@@ -61,7 +67,6 @@ private:
     int TabItem() const { return m_itemIndex < 0 ? 0 : m_itemIndex; }
     void ShowItemIndex();
 
-    std::unique_ptr<TNativeRadioGroup> m_native;
     String m_caption;
     TStrings m_items;
     int m_itemCount = 0;

@@ -58,6 +58,15 @@ public:
     virtual void Focus(int part) = 0;
 };
 
+// A key pressed in a form, as the form's keyboard rules take it.
+struct TKeyPress {
+    enum Key { Character, Left, Right, Up, Down };
+    Key key = Character;
+    // The character typed, for Character.
+    char32_t character = 0;
+    bool alt = false;
+};
+
 // A stop on the form's Tab chain.
 struct TTabStop {
     TNativeControl* control;
@@ -84,6 +93,8 @@ public:
     virtual void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) = 0;
     virtual bool Visible() const = 0;
     virtual void Close() = 0;
+    // The form is going: its controls next, then this.
+    virtual void Releasing() { }
 };
 
 class TNativeLabel : public TNativeControl {
@@ -120,6 +131,8 @@ public:
     // Shows item `index` chosen, none for -1; reports nothing back.
     virtual void ShowChosen(int index) = 0;
     virtual void SetItemBounds(int index, const TRect& bounds) = 0;
+    // What assistive technology reads as the item's description.
+    virtual void SetItemDescription(int index, const String& description) = 0;
     // The one item Tab reaches.
     virtual void SetTabItem(int index) = 0;
 };
@@ -146,8 +159,6 @@ public:
     // The bytes of the program's resource or file of this name, at most
     // `limit` of them; none, with the reason in `error`, if it cannot be read.
     virtual std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const = 0;
-    // A form description failed to load; its half-built form is about to go.
-    virtual void LoadFailed() { }
     // Runs the message loop until the last window closes; its exit code.
     virtual int Run() = 0;
 

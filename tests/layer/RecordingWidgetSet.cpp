@@ -45,6 +45,8 @@ TSize Label::TextExtent(bool wrap, int width) const
     return {width, 16 * std::max(1, lines)};
 }
 
+void Form::Releasing() { ++Widgets().formsReleased; }
+
 void Button::AnimateClick()
 {
     ++animatedClicks;
@@ -72,8 +74,8 @@ void RadioGroup::Choose(int index)
 
 void RadioGroup::Arrow(int step)
 {
-    if (FocusedPart() >= 0)
-        group.ArrowKey(FocusedPart(), step);
+    if (TForm* form = group.Form())
+        form->KeyPressed({step > 0 ? TKeyPress::Right : TKeyPress::Left});
 }
 
 std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size_t limit, String& error) const

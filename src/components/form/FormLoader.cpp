@@ -391,12 +391,7 @@ void LoadFormText(TForm& form, std::string_view utf8Text, const std::string& dis
     const ParseResult parsed = parseForm(utf8Text);
     if (parsed.error)
         throw LoadError(displayName, parsed.error->position, parsed.error->message);
-    try {
-        Reader(form, displayName, registry, *parsed.tree).Read();
-    } catch (...) {
-        WidgetSet().LoadFailed();
-        throw;
-    }
+    Reader(form, displayName, registry, *parsed.tree).Read();
 }
 
 void LoadForm(TForm& form, const std::string& resource, const std::string& displayName, const ClassRegistry& registry)

@@ -10,8 +10,7 @@ enum PageKind { PageForm, PageLabel, PagePanel, PageButton, PageRadioGroup };
 enum PageEventType {
     PagePressed, // a button: clicked, by whatever means
     PageChosen, // a row: item `a` chosen
-    PageArrow, // a row: an arrow key on item `a`, `b` +1 or -1
-    PageLetter, // a form: the letter `a`, with Alt or on a button or an item
+    PageKey, // a form: the character `a` (with Alt if `b`), or the arrow -1 to -4 (left, right, up, down)
     PageCloseBox, // a form: its close box
     PageColoursChanged, // the colour scheme or forced colours changed
     PageViewportChanged, // the viewport changed its size
@@ -47,6 +46,7 @@ void PageAnimateClick(int element);
 void PageSetItems(int element, const char* texts);
 void PageShowChosen(int element, int index);
 void PageSetItemBounds(int element, int index, int left, int top, int width, int height);
+void PageSetItemDescription(int element, int index, const char* text);
 void PageSetTabItem(int element, int index);
 
 void PageSetOuterBounds(int form, int left, int top, int width, int height);

@@ -125,6 +125,10 @@ mergeInto(LibraryManager.library, {
       if (letter) node.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
       else node.removeAttribute('aria-keyshortcuts');
     },
+    describe: function (node, description) {
+      if (description) node.setAttribute('aria-description', description);
+      else node.removeAttribute('aria-description');
+    },
     ended: false
   },
 
@@ -147,19 +151,28 @@ mergeInto(LibraryManager.library, {
       close.type = 'button';
       close.tabIndex = -1;
       close.setAttribute('aria-label', '\u0417\u0430\u043a\u0440\u044b\u0442\u044c');
-      close.addEventListener('click', function () { Page.post(4, target); });
+      close.addEventListener('click', function () { Page.post(3, target); });
       bar.append(record.icon, record.caption, close);
       record.client = Page.make('div', 'client');
       node.append(bar, record.client);
       node.setAttribute('aria-labelledby', record.caption.id);
       node.addEventListener('focusin', function (event) { node.lastFocus = event.target; });
+      // The form's keyboard rules take every letter and digit, Alt with any
+      // character, and an arrow on an item; the browser has the others. The
+      // answer is needed now, before the program has seen the key.
       node.addEventListener('keydown', function (event) {
+        if (event.ctrlKey || event.metaKey || event.isComposing) return;
+        var arrow = {ArrowLeft: -1, ArrowRight: -2, ArrowUp: -3, ArrowDown: -4}[event.key];
+        if (arrow) {
+          if (event.altKey) return;
+          if (event.target.type === 'radio') event.preventDefault();
+          Page.post(2, target, arrow, 0);
+          return;
+        }
         var key = event.key;
-        if (key.length !== 1 || event.ctrlKey || event.metaKey || !/\p{L}|\p{N}/u.test(key)) return;
-        var onButton = event.target.tagName === 'BUTTON' || event.target.type === 'radio';
-        if (!event.altKey && (event.shiftKey || !onButton)) return;
+        if ([...key].length !== 1 || (!event.altKey && !/\p{L}|\p{N}/u.test(key))) return;
         event.preventDefault();
-        Page.post(3, target, key.codePointAt(0));
+        Page.post(2, target, key.codePointAt(0), event.altKey ? 1 : 0);
       });
       document.getElementById('screen').appendChild(node);
     } else if (kind === 1) {
@@ -245,12 +258,12 @@ mergeInto(LibraryManager.library, {
   PageSetDescription: function (element, text) {
     var record = Page.elements[element];
     var description = UTF8ToString(text);
-    var nodes = [record.node].concat(Page.items(record).map(function (item) { return item.input; }));
-    nodes.forEach(function (node) {
-      if (description) node.setAttribute('aria-description', description);
-      else node.removeAttribute('aria-description');
-    });
-    record.description = description;
+    Page.describe(record.node, description);
+  },
+
+  PageSetItemDescription__deps: ['$Page'],
+  PageSetItemDescription: function (element, index, text) {
+    Page.describe(Page.items(Page.elements[element])[index].input, UTF8ToString(text));
   },
 
   PageLineHeight__deps: ['$Page'],
@@ -368,7 +381,6 @@ mergeInto(LibraryManager.library, {
       input.type = 'radio';
       input.name = record.node.id;
       input.tabIndex = -1;
-      if (record.description) input.setAttribute('aria-description', record.description);
       var caption = Page.make('span');
       caption.textContent = text;
       label.append(input, caption);
@@ -377,12 +389,6 @@ mergeInto(LibraryManager.library, {
       input.addEventListener('click', function (event) {
         event.preventDefault();
         Page.post(1, record.target, index);
-      });
-      input.addEventListener('keydown', function (event) {
-        var step = {ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1}[event.key];
-        if (!step || event.altKey || event.ctrlKey || event.metaKey) return;
-        event.preventDefault();
-        Page.post(2, record.target, index, step);
       });
       record.node.appendChild(label);
       return {label: label, input: input};
@@ -472,10 +478,10 @@ mergeInto(LibraryManager.library, {
     if (!Page.listening) {
       Page.listening = true;
       window.addEventListener('resize', function () {
-        if (!Page.queue.some(function (event) { return event[0] === 6; })) Page.post(6, 0);
+        if (!Page.queue.some(function (event) { return event[0] === 5; })) Page.post(5, 0);
       });
       ['(prefers-color-scheme: dark)', '(forced-colors: active)'].forEach(function (query) {
-        matchMedia(query).addEventListener('change', function () { Page.post(5, 0); });
+        matchMedia(query).addEventListener('change', function () { Page.post(4, 0); });
       });
     }
   },
@@ -535,7 +541,9 @@ mergeInto(LibraryManager.library, {
 
   PageSystemColor__deps: ['$Page'],
   PageSystemColor: function (which) {
-    return Page.systemColor(['Field', 'FieldText', 'ButtonFace', 'ButtonText'][which]);
+    // A window's face is the page's own canvas: the browser's dark button
+    // face is a middle grey on which no colour keeps its hue at 4.5:1.
+    return Page.systemColor(['Field', 'FieldText', 'Canvas', 'CanvasText'][which]);
   },
 
   PageSystemColorsOnly: function () {
@@ -574,7 +582,7 @@ mergeInto(LibraryManager.library, {
       box.close();
       box.remove();
       Page.modal = null;
-      Page.post(7, 0);
+      Page.post(6, 0);
     };
     ok.addEventListener('click', done);
     close.addEventListener('click', done);

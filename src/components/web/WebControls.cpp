@@ -33,6 +33,18 @@ private:
     int m_element;
 };
 
+// The page's arrow keys are -1 to -4; any other is the character typed.
+TKeyPress KeyPressOf(int key, bool alt)
+{
+    switch (key) {
+    case -1: return {TKeyPress::Left};
+    case -2: return {TKeyPress::Right};
+    case -3: return {TKeyPress::Up};
+    case -4: return {TKeyPress::Down};
+    default: return {TKeyPress::Character, char32_t(key), alt};
+    }
+}
+
 int Packed(TRgb rgb) { return rgb.red << 16 | rgb.green << 8 | rgb.blue; }
 
 template <class Interface> class Native : public Interface, public Element {
@@ -82,8 +94,8 @@ public:
 
     void Deliver(const PageEvent& event) override
     {
-        if (event.type == PageLetter)
-            m_form.PressAcceleratorKey(char32_t(event.a));
+        if (event.type == PageKey)
+            m_form.KeyPressed(KeyPressOf(event.a, event.b != 0));
         else if (event.type == PageCloseBox && !TApplication::InputBlocked())
             m_form.Close();
     }
@@ -116,8 +128,6 @@ public:
     }
     bool Visible() const override { return PageVisible(Handle()) != 0; }
     void Close() override { PageCloseForm(Handle()); }
-
-    TForm& Component() const { return m_form; }
 
 private:
     TForm& m_form;
@@ -188,8 +198,6 @@ public:
     {
         if (event.type == PageChosen)
             m_group.ItemChosen(event.a);
-        else if (event.type == PageArrow)
-            m_group.ArrowKey(event.a, event.b);
     }
 
     void SetCaption(const String& caption) override { PageSetText(Handle(), caption.c_str()); }
@@ -204,6 +212,10 @@ public:
     void SetItemBounds(int index, const TRect& b) override
     {
         PageSetItemBounds(Handle(), index, b.left, b.top, b.width, b.height);
+    }
+    void SetItemDescription(int index, const String& description) override
+    {
+        PageSetItemDescription(Handle(), index, description.c_str());
     }
     void SetTabItem(int index) override { PageSetTabItem(Handle(), index); }
 

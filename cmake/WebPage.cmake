@@ -14,13 +14,25 @@ add_executable(halfbottle src/main.cpp)
 target_link_libraries(halfbottle PRIVATE unit1 webwidgets)
 target_compile_options(halfbottle PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE})
 # The message loop and the box's loop wait for the page's next event: the
-# program's stack is put aside (ASYNCIFY) while the page has its turn.
+# program's stack is put aside (ASYNCIFY) while the page has its turn. Only
+# the functions that can be on the stack then are made able to, a third of
+# the code's size less than all of them; one missing traps when it is
+# reached, and the page's tests reach each way the box is opened from.
+set(waiting_functions
+    main TApplication::Run* web::* non-virtual*thunk*to*web::*
+    TButton::Pressed* TButton::Click* TBitBtn::Click*
+    TRadioGroup::ItemChosen* TRadioGroup::ArrowKey* TRadioGroup::SetItemIndex* TForm::KeyPressed*
+    std::__2::function*TObject*operator* std::__2::__function::__value_func*TObject*operator*
+    std::__2::__function::__func*form::*operator* void*published::Call*
+    TForm1::* ShowMessage*)
+list(JOIN waiting_functions "','" waiting_list)
 # No file system: the form description comes from the page.
 target_link_options(halfbottle PRIVATE
     "SHELL:--js-library ${web_sources}/Page.js"
     -sENVIRONMENT=web
     -sFILESYSTEM=0
     -sASYNCIFY
+    "-sASYNCIFY_ONLY=['${waiting_list}']"
     "-sASYNCIFY_IMPORTS=['PageNextEvent']"
     -sEXIT_RUNTIME=0
     -sDYNAMIC_EXECUTION=0

@@ -6,20 +6,34 @@ set(HALFBOTTLE_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 set(web_sources ${PROJECT_SOURCE_DIR}/src/components/web)
 set(web_resources ${PROJECT_SOURCE_DIR}/resources/web)
 
+# A JavaScript exception is caught by a trampoline through the page around
+# every call that may throw in a function that catches or cleans up: a few
+# thousand trips while the form loads. Only the program's one catch, where a
+# form that does not load is reported, and the window's constructor, which
+# takes what was half built off the application, get them; what the reader
+# had made in between is left to the ending program. The compiler takes the
+# functions by their mangled names alone: TApplication::CreateForm<TForm1>
+# and both of TForm1's constructors.
+set(HALFBOTTLE_WEB_CATCHING
+    "-sEXCEPTION_CATCHING_ALLOWED=['_ZN12TApplication10CreateFormI6TForm1EEvRPT_','_ZN6TForm1C1EP7TObject','_ZN6TForm1C2EP7TObject']")
+foreach(target formsyntax components unit1)
+    target_compile_options(${target} PRIVATE ${HALFBOTTLE_WEB_CATCHING})
+endforeach()
+
 add_library(webwidgets OBJECT ${web_sources}/WebWidgetSet.cpp ${web_sources}/WebControls.cpp)
 target_link_libraries(webwidgets PUBLIC components)
-target_compile_options(webwidgets PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE})
+target_compile_options(webwidgets PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE} ${HALFBOTTLE_WEB_CATCHING})
 
 add_executable(halfbottle src/main.cpp)
 target_link_libraries(halfbottle PRIVATE unit1 webwidgets)
-target_compile_options(halfbottle PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE})
+target_compile_options(halfbottle PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE} ${HALFBOTTLE_WEB_CATCHING})
 # The message loop and the box's loop wait for the page's next event: the
 # program's stack is put aside (ASYNCIFY) while the page has its turn. Only
 # the functions that can be on the stack then are made able to, a third of
 # the code's size less than all of them; one missing traps when it is
 # reached, and the page's tests reach each way the box is opened from.
 set(waiting_functions
-    main TApplication::Run* web::* non-virtual*thunk*to*web::*
+    main __original_main TApplication::Run* web::* non-virtual*thunk*to*web::*
     TButton::Pressed* TButton::Click* TBitBtn::Click*
     TRadioGroup::ItemChosen* TRadioGroup::ArrowKey* TRadioGroup::SetItemIndex* TForm::KeyPressed*
     std::__2::function*TObject*operator* std::__2::__function::__value_func*TObject*operator*

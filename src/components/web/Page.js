@@ -85,21 +85,39 @@ mergeInto(LibraryManager.library, {
     items: function (record) {
       return record.items || [];
     },
-    // Texts in boxes of their own size, measured where they are shown so
-    // that they inherit what they would.
+    // The font a node shows its text in: its own, or the nearest set above it.
+    fontOf: function (node) {
+      for (var at = node; at && at.style; at = at.parentNode) {
+        if (at.style.fontFamily) return at.style;
+      }
+      return null;
+    },
+    // Texts measured apart, in a box whose layout touches nothing else:
+    // windows are laid out once, when they are shown.
+    measured: function (node) {
+      var font = Page.fontOf(node);
+      if (font) {
+        ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle'].forEach(function (name) {
+          if (!node.style[name]) node.style[name] = font[name];
+        });
+      }
+      document.getElementById('measure').appendChild(node);
+      var box = node.getBoundingClientRect();
+      node.remove();
+      return box;
+    },
     measure: function (node, wrap, width) {
       var copy = node.cloneNode(true);
-      copy.style.left = '0px';
-      copy.style.top = '0px';
+      copy.removeAttribute('id');
+      copy.style.left = copy.style.top = '0px';
       copy.style.height = 'auto';
       copy.style.width = wrap ? width + 'px' : 'max-content';
       copy.style.whiteSpace = wrap ? 'normal' : 'pre';
-      copy.style.visibility = 'hidden';
-      copy.removeAttribute('id');
-      var host = node.isConnected ? node.parentNode : document.getElementById('measure');
-      host.appendChild(copy);
-      var box = copy.getBoundingClientRect();
-      host.removeChild(copy);
+      var fonts = Page.fontOf(node);
+      if (fonts && !copy.style.fontFamily) {
+        ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle'].forEach(function (name) { copy.style[name] = fonts[name]; });
+      }
+      var box = Page.measured(copy);
       return [Math.ceil(box.width), Math.ceil(box.height)];
     },
     // A caption's '&' marks the letter that presses the control; '&&' is a plain '&'.
@@ -268,15 +286,13 @@ mergeInto(LibraryManager.library, {
 
   PageLineHeight__deps: ['$Page'],
   PageLineHeight: function (element) {
-    var node = Page.node(element);
     var line = Page.make('span', 'label');
-    line.style.font = 'inherit';
     line.textContent = 'Ay';
-    var host = node.isConnected ? node : document.getElementById('measure');
-    host.appendChild(line);
-    var height = Math.ceil(line.getBoundingClientRect().height);
-    line.remove();
-    return height;
+    var font = Page.fontOf(Page.node(element));
+    if (font) {
+      ['fontFamily', 'fontSize', 'fontWeight', 'fontStyle'].forEach(function (name) { line.style[name] = font[name]; });
+    }
+    return Math.ceil(Page.measured(line).height);
   },
 
   PageFocusedPart__deps: ['$Page'],
@@ -632,6 +648,11 @@ mergeInto(LibraryManager.library, {
 
   PageNextEvent__deps: ['$Page'],
   PageNextEvent: function (event) {
+    // From here on the window takes input: the time is kept for whoever measures it.
+    if (!Page.ready) {
+      Page.ready = true;
+      performance.mark('halfbottle-ready');
+    }
     return Asyncify.handleSleep(function (wakeUp) {
       Page.wake = function (next) {
         HEAP32[event >> 2] = next[0];

@@ -140,9 +140,12 @@ private:
     void ApplyFont();
     void InheritedFontChanged();
     void PassFocusOn();
+    // With the desktop's colours as they are now, or as given.
     void ApplyColors();
+    void ApplyColors(const TSystemColors& system);
+    void ReapplyColors(const TSystemColors& system);
     // The colour the control's text stands on: its own face or the nearest one behind it.
-    TRgb FaceColor() const;
+    TRgb FaceColor(const TSystemColors& system) const;
 
     TNativeControl* m_native = nullptr;
     TControl* m_parent = nullptr;

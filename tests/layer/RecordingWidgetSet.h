@@ -157,10 +157,8 @@ public:
     void LoadFailed() override { ++loadFailures; }
     int Run() override { return 0; }
 
-    TRgb SystemColor(TColor color) const override;
-    TRgb DefaultFace() const override { return window; }
     bool systemColorsOnly = false;
-    bool SystemColorsOnly() const override { return systemColorsOnly; }
+    TSystemColors SystemColors() const override;
 
     void ShowMessage(const TMessage& message) override
     {

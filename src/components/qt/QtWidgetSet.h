@@ -57,8 +57,7 @@ public:
     void LoadFailed() override;
     int Run() override;
 
-    TRgb SystemColor(TColor color) const override;
-    TRgb DefaultFace() const override;
+    TSystemColors SystemColors() const override;
 
     void ShowMessage(const TMessage& message) override;
 

@@ -1079,23 +1079,18 @@ public:
         return 0;
     }
 
-    TRgb SystemColor(TColor color) const override
+    TSystemColors SystemColors() const override
     {
-        switch (color) {
-        case Graphics::clWindow: return ToRgb(GetSysColor(COLOR_WINDOW));
-        case Graphics::clWindowText: return ToRgb(GetSysColor(COLOR_WINDOWTEXT));
-        case Graphics::clBtnFace: return ToRgb(GetSysColor(COLOR_BTNFACE));
-        case Graphics::clBtnText: return ToRgb(GetSysColor(COLOR_BTNTEXT));
-        default: return ToRgb(GetSysColor(COLOR_BTNFACE));
-        }
-    }
-    TRgb DefaultFace() const override { return ToRgb(GetSysColor(COLOR_BTNFACE)); }
-    bool SystemColorsOnly() const override
-    {
+        TSystemColors colors;
+        colors.window = ToRgb(GetSysColor(COLOR_WINDOW));
+        colors.windowText = ToRgb(GetSysColor(COLOR_WINDOWTEXT));
+        colors.buttonFace = colors.face = ToRgb(GetSysColor(COLOR_BTNFACE));
+        colors.buttonText = ToRgb(GetSysColor(COLOR_BTNTEXT));
         HIGHCONTRASTW contrast{};
         contrast.cbSize = sizeof contrast;
-        return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
+        colors.only = SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)
             && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+        return colors;
     }
 
     // The system's box: modal to the window it stands over, which takes no

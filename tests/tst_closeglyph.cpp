@@ -18,7 +18,21 @@
 
 #include <fcntl.h>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HALFBOTTLE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HALFBOTTLE_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef HALFBOTTLE_ADDRESS_SANITIZER
+#define HALFBOTTLE_ADDRESS_SANITIZER 0
+#endif
 
 // The exit button's close glyph is the toolkit's: the desktop's icon theme
 // where a theme holds one, the style's own picture where none does. These
@@ -148,6 +162,7 @@ private slots:
         QTest::newRow("a second folder of the theme, uncached") << "second folder" << true;
         QTest::newRow("the shorter name") << "shorter" << true;
         QTest::newRow("a fallback folder") << "fallback folder" << true;
+        QTest::newRow("a folder the theme got after its cache") << "new folder" << true;
         QTest::newRow("no theme holds it") << "none" << false;
         QTest::newRow("no theme folder at all") << "missing" << false;
     }
@@ -174,7 +189,20 @@ private slots:
             MakeTheme("more-icons", theme, "", {glyph}, Cache::None);
         } else if (setup == "shorter")
             MakeTheme("icons", theme, "", {"window.png"}, Cache::Fresh);
-        else if (setup == "fallback folder") {
+        else if (setup == "new folder") {
+            MakeTheme("icons", theme, "", {"edit-copy.png"}, Cache::Fresh);
+            // Named by the index, made after the cache: only the theme folder's time tells.
+            const QString folder = Path("icons/" + theme);
+            QFile index(folder + "/index.theme");
+            QVERIFY(index.open(QIODevice::ReadWrite));
+            const QByteArray text = index.readAll().replace("Directories=16x16/actions", "Directories=16x16/actions,22x22/actions");
+            QVERIFY(index.resize(0));
+            index.write(text + "\n[22x22/actions]\nSize=22\nContext=Actions\nType=Fixed\n");
+            index.close();
+            QVERIFY(QDir().mkpath(folder + "/22x22/actions"));
+            QVERIFY(Marker(Qt::magenta).save(folder + "/22x22/actions/" + glyph));
+            Touch(folder, 10);
+        } else if (setup == "fallback folder") {
             MakeTheme("icons", theme, "", {"edit-copy.png"}, Cache::Fresh);
             QVERIFY(QDir().mkpath(Path("pixmaps")));
             QVERIFY(Marker(Qt::magenta).save(Path("pixmaps/") + glyph));
@@ -292,6 +320,72 @@ private slots:
         const QImage after = Picture(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton));
         QVERIFY(before != after);
         QCOMPARE(Picture(ours), after);
+    }
+
+    // A theme index that never ends, or is larger than any theme's, is not
+    // read (the toolkit passes over it too): the lookup is left to the toolkit.
+    void anEndlessIndexIsLeftToTheToolkit_data()
+    {
+        QTest::addColumn<QString>("index");
+        QTest::addColumn<bool>("cached");
+        for (const bool cached : {true, false}) {
+            // Where the cache lists the glyph its file is looked for in the
+            // index; where it lists none, the theme's parents are.
+            const char* which = cached ? "the glyph cached" : "no glyph cached";
+            QTest::addRow("a device that never ends, %s", which) << "/dev/zero" << cached;
+            QTest::addRow("a file of 4 GiB, %s", which) << "huge" << cached;
+        }
+    }
+
+    void anEndlessIndexIsLeftToTheToolkit()
+    {
+        QFETCH(QString, index);
+        QFETCH(bool, cached);
+        const QString theme = "Endless" + QString::number(m_case);
+        MakeSizedTheme(theme, {"24x24/legacy Size=24 Type=Fixed"}, {"24x24/legacy"}, {});
+        const QString folder = Path("icons/" + theme);
+        if (!cached) {
+            QVERIFY(QFile::remove(folder + "/24x24/legacy/window-close.png"));
+            QVERIFY(Marker(Qt::magenta).save(folder + "/24x24/legacy/edit-copy.png"));
+            WriteCache(folder);
+        }
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QFile::remove(folder + "/index.theme"));
+        if (index == "huge") {
+            QFile huge(folder + "/index.theme");
+            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QVERIFY(huge.resize(qint64(4) << 30)); // sparse: takes no disk
+        } else {
+            QVERIFY(QFile::link(index, folder + "/index.theme"));
+        }
+        // The cache as if written after the new index.
+        Touch(folder + "/icon-theme.cache", 10);
+        QIcon::setThemeSearchPaths({Path("icons")});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName(theme);
+
+        // Asked in a child held to a few seconds and, where the sanitizers do
+        // not reserve the address space, to 2 GiB: a reading without end fails there.
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+#if !HALFBOTTLE_ADDRESS_SANITIZER
+            const rlimit memory{rlim_t(2) << 30, rlim_t(2) << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+#endif
+            ::alarm(5);
+            const bool leftToTheToolkit = !IconThemeCache::PngFor("window-close", 16) && IconThemeCache::MayHold("window-close");
+            ::_exit(leftToTheToolkit ? 0 : 3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFEXITED(status), qPrintable(QStringLiteral("ended by signal %1").arg(WTERMSIG(status))));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        TBitBtn button;
+        button.SetKind(TBitBtn::bkClose);
+        const QIcon ours = static_cast<QPushButton*>(qt::WidgetOf(button))->icon();
+        QCOMPARE(Picture(ours), Picture(QApplication::style()->standardIcon(QStyle::SP_DialogCloseButton)));
     }
 
     // A cache written before one of its folders changed is not the toolkit's

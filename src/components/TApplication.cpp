@@ -5,25 +5,24 @@
 #include "WidgetSet.h"
 
 #include <cstdio>
+#include <utility>
 
 TApplication* Application = nullptr;
 
 namespace {
 
-std::unique_ptr<TWidgetSet>& TheWidgetSet()
-{
-    static std::unique_ptr<TWidgetSet> widgetSet;
-    return widgetSet;
-}
+// Released by the application object alone, never by the exit handlers: a
+// toolkit that ends the process with exit() from inside its loop (the display
+// went away) would have them tear the widget set down under the live forms.
+TWidgetSet* g_widgetSet = nullptr;
 
 } // namespace
 
 TWidgetSet& WidgetSet()
 {
-    std::unique_ptr<TWidgetSet>& widgetSet = TheWidgetSet();
-    if (!widgetSet)
-        widgetSet = CreateWidgetSet();
-    return *widgetSet;
+    if (!g_widgetSet)
+        g_widgetSet = CreateWidgetSet().release();
+    return *g_widgetSet;
 }
 
 TApplication::TApplication()
@@ -40,7 +39,7 @@ TApplication::~TApplication()
     DestroyComponents();
     if (Application == this)
         Application = nullptr;
-    TheWidgetSet().reset();
+    delete std::exchange(g_widgetSet, nullptr);
 }
 
 String TApplication::TitleFromFileName(const String& fileName)

@@ -121,6 +121,21 @@ class ConditionsUnderWine(unittest.TestCase):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 self.assertEqual(program.process.wait(10), 0)
 
+    def test_a_locked_row_takes_nothing(self):
+        """Whatever another process sends to a rating of a row not yet open
+        chooses nothing and opens no row; the first row's answer then opens
+        the second as before."""
+        program = self.program()
+        start = ([(True, None)] + [(False, None)] * 3, "")
+        for message in ("click", "command", "mouse", "space", "check"):
+            with self.subTest(message=message):
+                self.session.inspect("--timeout", 1000, "send", message, program.item(2, 3)["hwnd"])
+                self.assertEqual(program.state(), start)
+        program.choose(1, 2)
+        e2e.wait_equal(lambda: program.state()[0][:3], [(True, 2), (True, None), (False, None)],
+                       what="the rows after the first answer")
+        self.assertEqual(program.close(), 0)
+
     def test_nothing_acts_behind_the_box(self):
         """Whatever another process sends to the window or a control behind
         the box changes nothing: the box stays up, the rows and the panel

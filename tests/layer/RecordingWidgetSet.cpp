@@ -61,6 +61,11 @@ void RadioGroup::Click(int index)
 {
     if (!EnabledOnScreen())
         return;
+    Choose(index);
+}
+
+void RadioGroup::Choose(int index)
+{
     shownChosen = index;
     group.ItemChosen(index);
 }

@@ -137,6 +137,9 @@ struct RadioGroup : Control<TNativeRadioGroup> {
     // A click on item `index`, as a toolkit's radio button does it: it shows
     // itself chosen at once and reports the toggle.
     void Click(int index);
+    // The same choice from outside the screen (an assistive action, another
+    // process's message), which reaches a row the screen shows disabled.
+    void Choose(int index);
     void Arrow(int step);
 };
 

@@ -84,7 +84,8 @@ std::string Shown(TForm1& form)
 
 } // namespace
 
-// Steps: "sN" sets ItemIndex to N, "cN" clicks item N, "d"/"e" disable and enable the row.
+// Steps: "sN" sets ItemIndex to N, "cN" clicks item N, "aN" chooses it from
+// outside the screen, "d"/"e" disable and enable the row.
 TEST(onClickFollowsTheChoice)
 {
     struct Case {
@@ -106,6 +107,8 @@ TEST(onClickFollowsTheChoice)
         {"the cleared item counts again", "c1 s-1 c1", {1, 1}, 1},
         {"a disabled row takes no choice", "c1 d c3", {1}, 1},
         {"enabled again it does", "c1 d c3 e c3", {1, 3}, 3},
+        {"nor from outside the screen", "c1 d a3", {1}, 1},
+        {"nor before it was ever answered", "d a2", {}, -1},
         {"the program chooses in a disabled row", "d s2", {2}, 2},
     };
     for (const Case& c : cases) {
@@ -115,6 +118,7 @@ TEST(onClickFollowsTheChoice)
             switch (step[0]) {
             case 's': row.group->SetItemIndex(n); break;
             case 'c': row.native().Click(n); break;
+            case 'a': row.native().Choose(n); break;
             case 'd': row.group->SetEnabled(false); break;
             case 'e': row.group->SetEnabled(true); break;
             }

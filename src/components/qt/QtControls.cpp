@@ -291,8 +291,13 @@ private:
                 return;
             }
             // Where the compositor does not tell, the client area is the one Qt's
-            // own frame leaves, so it is the same whoever draws the frame.
-            frame = desktop::ServerFrame().value_or(QtWaylandFrame);
+            // own frame leaves, so it is the same whoever draws the frame. Nor
+            // does it tell with a frame that would take more than a quarter of
+            // the window, which no frame does.
+            const std::optional<QSize> told = desktop::ServerFrame();
+            const bool plausible = told && 4 * qint64(told->width()) <= m_outer.width()
+                && 4 * qint64(told->height()) <= m_outer.height();
+            frame = plausible ? *told : QtWaylandFrame;
         }
         m_outerSettled = true;
         m_fittedClient

@@ -210,7 +210,8 @@ Window* WindowOf(HWND hwnd)
 Window* WindowOf(TNativeControl* native) { return dynamic_cast<Window*>(native); }
 
 // What another process may send a window to change what it shows. Behind
-// the box none of it takes effect, as nothing the user does there does.
+// the box none of it takes effect, as nothing the user does there does; nor
+// does a mark put on a rating of a row that is not open.
 // A screen reader's first question is noted here too.
 // Put in front of the window's procedure by hand. Not through the common
 // controls' subclassing, which looks its chain up among the window's
@@ -224,7 +225,7 @@ LRESULT CALLBACK Guard(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETTEXT:
     case BM_SETCHECK:
     case BM_SETSTATE:
-        if (InSendMessage() && TApplication::InputBlocked())
+        if (InSendMessage() && (TApplication::InputBlocked() || (message == BM_SETCHECK && !IsWindowEnabled(hwnd))))
             return 0;
         break;
     case WM_GETOBJECT:

@@ -228,14 +228,23 @@ private:
     std::optional<std::optional<QStringList>> m_changed;
 };
 
+// The largest theme index read; the largest of the desktops' own themes is a
+// tenth of it.
+constexpr qint64 MaxIndexBytes = 1 << 20;
+
 // Each line of a theme index, until `take` answers false; false if the
-// index cannot be read or a line was refused.
+// index cannot be read or a line was refused. An index that is no plain file
+// (a device, a pipe) or larger than any theme's is left to the toolkit.
 template <class Take> bool IndexLines(const QString& indexPath, Take take)
 {
     QFile file(indexPath);
-    if (!file.open(QIODevice::ReadOnly))
+    struct stat info { };
+    if (::stat(QFile::encodeName(indexPath).constData(), &info) != 0 || !S_ISREG(info.st_mode)
+        || info.st_size > MaxIndexBytes || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray index = file.readAll();
+    const QByteArray index = file.read(MaxIndexBytes + 1);
+    if (index.size() > MaxIndexBytes)
+        return false;
     for (qsizetype start = 0; start < index.size();) {
         qsizetype end = index.indexOf('\n', start);
         if (end < 0)

@@ -12,6 +12,7 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <sys/un.h>
 #include <wayland-client-core.h>
 
 #include <cstdlib>
@@ -329,7 +330,13 @@ bool MayStartOnWayland()
     // Where the compositor's socket cannot be found, the client library says
     // so on its own, and the toolkit's start will say it again: once is enough.
     const char* display = std::getenv("WAYLAND_DISPLAY");
-    if (!IsSet("XDG_RUNTIME_DIR") && !(display && display[0] == '/'))
+    const bool absolute = display && display[0] == '/';
+    if (!IsSet("XDG_RUNTIME_DIR") && !absolute)
+        return false;
+    // Nor where its path is too long for a socket's address.
+    const std::string_view name = IsSet("WAYLAND_DISPLAY") ? display : "wayland-0";
+    const std::size_t path = absolute ? name.size() : std::strlen(std::getenv("XDG_RUNTIME_DIR")) + 1 + name.size();
+    if (path + 1 > sizeof(sockaddr_un::sun_path))
         return false;
     if (IsSet("QT_QPA_PLATFORM"))
         return std::string_view(std::getenv("QT_QPA_PLATFORM")).find("wayland") != std::string_view::npos;

@@ -197,9 +197,17 @@ bool SaysNothing(const QString& text) { return text.contains(u"no Qt platform pl
     std::_Exit(1);
 }
 
+// Qt's Wayland platform ends the process with _exit() right after saying
+// that the compositor's connection broke: held, the message would be lost.
+bool EndsTheProcess(const QString& text)
+{
+    return text.startsWith(u"The Wayland connection broke")
+        || text.startsWith(u"The Wayland connection experienced a fatal error");
+}
+
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtFatalMsg)
+    if (type == QtFatalMsg || EndsTheProcess(text))
         Fail(text.section(u'\n', 0, 0).trimmed());
     g_held.append({type, context.category, context.file, context.function, context.line, text});
 }

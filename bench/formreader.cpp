@@ -72,10 +72,19 @@ using Unit = std::function<QByteArray(int index, bool last)>;
 
 QByteArray number(long long n) { return QByteArray::number(n); }
 
+// Control `i`'s place in a grid of rows `height` apart and columns `width`
+// apart, which a place's 16 bits hold at every size of description.
+QByteArray place(int i, int width, int height)
+{
+    const int rows = 32000 / height;
+    return "    Left = " + number(8 + (long long)width * (i / rows)) + "\n    Top = " + number(8 + (long long)height * (i % rows))
+        + "\n";
+}
+
 QByteArray label(int i, const QByteArray& extra)
 {
-    return "  object L" + number(i) + ": TLabel\n    Left = 8\n    Top = " + number(8 + 20LL * i)
-        + "\n    Caption = 'Label number " + number(i) + "'\n" + extra + "  end\n";
+    return "  object L" + number(i) + ": TLabel\n" + place(i, 200, 20) + "    Caption = 'Label number " + number(i)
+        + "'\n" + extra + "  end\n";
 }
 
 QByteArray radioGroup(int i, const QByteArray& extra)
@@ -83,8 +92,7 @@ QByteArray radioGroup(int i, const QByteArray& extra)
     QByteArray items;
     for (int k = 1; k <= 10; ++k)
         items += " 'Item " + number(k) + "'";
-    return "  object R" + number(i) + ": TRadioGroup\n    Left = 8\n    Top = " + number(8 + 100LL * i)
-        + "\n    Width = 400\n    Height = 90\n    Caption = 'Group " + number(i) + "'\n    Columns = 5\n"
+    return "  object R" + number(i) + ": TRadioGroup\n" + place(i, 420, 100) + "    Width = 400\n    Height = 90\n    Caption = 'Group " + number(i) + "'\n    Columns = 5\n"
         + "    Items.Strings = (" + items.mid(1) + ")\n" + extra + "  end\n";
 }
 
@@ -102,8 +110,8 @@ const std::map<std::string, Unit>& shapes()
                 for (int piece = 0; piece < 32; ++piece)
                     caption += "      'Ein langer Satz, der sich über viele Zeilen erstreckt, Teil " + number(piece)
                         + ". '" + (piece < 31 ? " +\n" : "\n");
-                return "  object L" + number(i) + ": TLabel\n    Left = 8\n    Top = " + number(8 + 200LL * i)
-                    + "\n    Width = 400\n    WordWrap = True\n" + caption + "  end\n";
+                return "  object L" + number(i) + ": TLabel\n" + place(i, 420, 200) + "    Width = 400\n    WordWrap = True\n"
+                    + caption + "  end\n";
             }},
         {"nestedlists",
             [](int i, bool) {

@@ -15,6 +15,7 @@ public:
     std::vector<int> TabParts() const override { return {0}; }
     std::optional<int> InitialFocus() const override { return 0; }
     bool PressAccelerator(char32_t letter) override;
+    bool TakesBareAccelerators() const override { return true; }
 
     TNotifyEvent OnClick;
 

@@ -194,8 +194,11 @@ String TControl::Description() const
 
 void TControl::UpdateDescription()
 {
-    if (!m_loading)
-        m_native->SetDescription(Description());
+    if (m_loading)
+        return;
+    const String description = Description();
+    m_native->SetDescription(description);
+    DescriptionShown(description);
 }
 
 String TControl::Sentences(const std::vector<String>& texts)

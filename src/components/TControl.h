@@ -91,6 +91,12 @@ public:
     virtual std::optional<int> InitialFocus() const { return std::nullopt; }
     // Presses the control if `letter` is its accelerator and it can be pressed.
     virtual bool PressAccelerator(char32_t) { return false; }
+    // Whether the window's accelerator letters work without Alt while this
+    // control has the focus.
+    virtual bool TakesBareAccelerators() const { return false; }
+    // An arrow key on `part`: `step` is +1 for Right and Down, -1 for Left
+    // and Up; whether the control takes it.
+    virtual bool ArrowKey(int /*part*/, int /*step*/) { return false; }
 
     // The line height of the window font the layout was made with, which a
     // control drawn in that font lays itself out by; 0 when unknown.
@@ -120,6 +126,9 @@ protected:
     virtual String Description() const;
     // Hands Description() on; runs whenever a text it uses changes.
     void UpdateDescription();
+    // Called with the description just handed on, for a control whose parts
+    // are described too.
+    virtual void DescriptionShown(const String&) { }
     // Whether this control's description uses the text of `control`.
     virtual bool DescribedWith(const TControl* control) const;
     // Texts read one after another, each ending as a sentence does.

@@ -78,7 +78,9 @@ void TForm::UpdateClientExtent()
 
 void TForm::Loaded()
 {
+    m_settling = true;
     TControl::Loaded();
+    m_settling = false;
     ArrangeTabOrder();
     UpdateDescription();
     UpdateClientExtent();
@@ -109,6 +111,39 @@ bool TForm::PressAcceleratorKey(char32_t letter)
             return true;
     }
     return false;
+}
+
+bool TForm::KeyPressed(const TKeyPress& key)
+{
+    const std::optional<std::pair<TControl*, int>> focused = FocusedStop();
+    if (key.key != TKeyPress::Character) {
+        const int step = key.key == TKeyPress::Right || key.key == TKeyPress::Down ? 1 : -1;
+        return focused && focused->first->ArrowKey(focused->second, step);
+    }
+    const char32_t c = key.character;
+    const bool letterOrDigit = utf8::ToUpper(c) != utf8::ToLower(c) || (c >= U'0' && c <= U'9');
+    if (key.alt || (focused && focused->first->TakesBareAccelerators()))
+        return PressAcceleratorKey(c) || letterOrDigit || key.alt;
+    return letterOrDigit;
+}
+
+std::optional<std::pair<TControl*, int>> TForm::FocusedStop() const
+{
+    for (TControl* control : Controls()) {
+        if (const int part = control->Native().FocusedPart(); part >= 0)
+            return std::pair(control, part);
+    }
+    return std::nullopt;
+}
+
+void TForm::RestoreFocus(const std::optional<std::pair<TControl*, int>>& stop)
+{
+    if (!stop)
+        return;
+    const auto& controls = Controls();
+    if (std::find(controls.begin(), controls.end(), stop->first) == controls.end() || !stop->first->Enabled())
+        return;
+    stop->first->Native().Focus(stop->second);
 }
 
 std::vector<TControl*> TForm::StatusSources() const

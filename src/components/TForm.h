@@ -51,9 +51,20 @@ public:
 
     // Every part of every control that Tab reaches, in TabOrder.
     std::vector<std::pair<TControl*, int>> TabChain() const;
-    // While a button or an item has the focus, the window's accelerator
-    // letters work without Alt too; true if one was pressed.
+    // The window's accelerator letter; true if one was pressed.
     bool PressAcceleratorKey(char32_t letter);
+    // The keys of every platform's window: Alt and a letter presses its
+    // accelerator, the bare letter too while a button or an item has the
+    // focus, and the arrows move through a row's items. Letters and digits
+    // are the form's alone, as no control of it takes text: true for them,
+    // and for an arrow a control took; false leaves the key to the platform.
+    bool KeyPressed(const TKeyPress& key);
+
+    // The control and part holding the window's focus; none if no control does.
+    std::optional<std::pair<TControl*, int>> FocusedStop() const;
+    // Gives the focus back to where FocusedStop() found it, if that control
+    // is still there and enabled.
+    void RestoreFocus(const std::optional<std::pair<TControl*, int>>& stop);
 
     static const TClassInfo ClassInfo;
     const TClassInfo& ClassType() const override { return ClassInfo; }
@@ -66,7 +77,7 @@ protected:
     // growing to its text would otherwise walk every control.
     void ChildBoundsChanged() override
     {
-        if (!IsLoading())
+        if (!IsLoading() && !m_settling)
             UpdateClientExtent();
     }
 
@@ -83,4 +94,7 @@ private:
     int m_pixelsPerInch = 96;
     int m_textHeight = 13;
     std::vector<String> m_statusControls;
+    // While loading ends: the labels that grow to their texts then leave the
+    // extent to be settled once, after them.
+    bool m_settling = false;
 };

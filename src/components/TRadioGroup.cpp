@@ -73,13 +73,16 @@ void TRadioGroup::ItemChosen(int index)
         OnClick(this);
 }
 
-void TRadioGroup::ArrowKey(int index, int step)
+bool TRadioGroup::ArrowKey(int index, int step)
 {
-    if (m_itemCount == 0 || index < 0 || index >= m_itemCount || TApplication::InputBlocked())
-        return;
+    if (m_itemCount == 0 || index < 0 || index >= m_itemCount)
+        return false;
+    if (TApplication::InputBlocked())
+        return true;
     const int next = (index + step + m_itemCount) % m_itemCount;
     SetItemIndex(next);
     Native().Focus(next);
+    return true;
 }
 
 void TRadioGroup::ShowItemIndex()
@@ -160,6 +163,12 @@ String TRadioGroup::Description() const
         description += items[std::size_t(item)] + " \u2014 " + text;
     }
     return description;
+}
+
+void TRadioGroup::DescriptionShown(const String& description)
+{
+    for (int i = 0; i < m_itemCount; ++i)
+        m_native->SetItemDescription(i, description);
 }
 
 std::vector<int> TRadioGroup::TabParts() const

@@ -44,15 +44,19 @@ public:
 
     // The user has chosen item `index`, by whatever means.
     void ItemChosen(int index);
-    // An arrow key on item `index`: `step` is +1 for Right and Down, -1 for
-    // Left and Up. The item reached is chosen and focused.
-    void ArrowKey(int index, int step);
+    // The arrows move through the items with wrap-around: the item reached
+    // is chosen and focused.
+    bool ArrowKey(int index, int step) override;
+    bool TakesBareAccelerators() const override { return true; }
 
     static const TClassInfo ClassInfo;
     const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
     String Description() const override;
+    // Each item carries the row's description: a screen reader reads the
+    // item it is on, not the row around it.
+    void DescriptionShown(const String& description) override;
     void FontChanged() override { ArrangeItems(); }
 
 private:

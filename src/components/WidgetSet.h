@@ -58,6 +58,15 @@ public:
     virtual void Focus(int part) = 0;
 };
 
+// A key pressed in a form, as the form's keyboard rules take it.
+struct TKeyPress {
+    enum Key { Character, Left, Right, Up, Down };
+    Key key = Character;
+    // The character typed, for Character.
+    char32_t character = 0;
+    bool alt = false;
+};
+
 // A stop on the form's Tab chain.
 struct TTabStop {
     TNativeControl* control;
@@ -120,6 +129,8 @@ public:
     // Shows item `index` chosen, none for -1; reports nothing back.
     virtual void ShowChosen(int index) = 0;
     virtual void SetItemBounds(int index, const TRect& bounds) = 0;
+    // What assistive technology reads as the item's description.
+    virtual void SetItemDescription(int index, const String& description) = 0;
     // The one item Tab reaches.
     virtual void SetTabItem(int index) = 0;
 };

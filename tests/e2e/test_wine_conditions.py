@@ -136,6 +136,24 @@ class ConditionsUnderWine(unittest.TestCase):
                        what="the rows after the first answer")
         self.assertEqual(program.close(), 0)
 
+    def test_a_cancelled_log_off_keeps_the_answers(self):
+        """A log-off that another program refused (WM_ENDSESSION with FALSE)
+        ends nothing: mid-run the answers given stay, and the run goes on."""
+        program = self.program()
+        for row, rating in enumerate(RUN.answers[:2], start=1):
+            if row > 1:
+                e2e.wait_equal(lambda: program.read().by_handle(program.item(row, 1)["hwnd"])["enabled"], True,
+                               what=f"row {row} unlocked")
+            program.choose(row, rating)
+        e2e.wait_equal(lambda: program.state()[0][2][0], True, what="row 3 unlocked")
+        before = program.state()
+        self.session.inspect("--timeout", 5000, "send", "cancelledsession", program.hwnd)
+        self.assertEqual(program.state(), before)
+        self.assertIsNone(program.process.poll(), "the program still runs")
+        self.assertEqual(program.open_box()["text"], e2e.BOX_TEXT)
+        program.answer_box()
+        self.assertEqual(program.close(), 0)
+
     def test_nothing_acts_behind_the_box(self):
         """Whatever another process sends to the window or a control behind
         the box changes nothing: the box stays up, the rows and the panel

@@ -91,8 +91,8 @@ class ProgramUnderWine(unittest.TestCase):
 
     def test_b_descriptions_for_screen_readers(self):
         """Each row's frame is named by its statement and described by the
-        scale; each item, named by its digit, is described by its statement.
-        Nothing is handed over before a screen reader asks."""
+        scale; each item, named by its digit, is described by the scale too,
+        as on Linux. Nothing is handed over before a screen reader asks."""
         self.assertEqual(self.annotated_unasked, {})
         expected = {}
         for row, statement in enumerate(e2e.STATEMENTS, start=1):
@@ -100,7 +100,7 @@ class ProgramUnderWine(unittest.TestCase):
             expected[(frame, "name")] = statement
             expected[(frame, "description")] = e2e.SCALE
             for rating in range(1, 6):
-                expected[(self.item(self.start, row, rating)["hwnd"], "description")] = statement
+                expected[(self.item(self.start, row, rating)["hwnd"], "description")] = e2e.SCALE
         found = annotations(self.log)
         self.assertEqual({key: found.get(key) for key in expected}, expected)
 
@@ -120,6 +120,8 @@ class ProgramUnderWine(unittest.TestCase):
                 self.assertEqual((box["title"], box["text"], box["icon"]), (e2e.BOX_TITLE, e2e.BOX_TEXT, False))
                 self.assertEqual([b["text"] for b in box["buttons"]], ["OK"])
                 self.assertEqual(box["owner"], self.start.window["hwnd"])
+                # Heard with the verdict behind it.
+                self.assertEqual(annotations(self.log).get((box["hwnd"], "description")), verdict)
                 behind = self.read()
                 self.assertEqual(behind.by_handle(panel["hwnd"])["text"], verdict)
                 self.assertFalse(behind.window["enabled"], "the window behind the box")
@@ -133,6 +135,8 @@ class ProgramUnderWine(unittest.TestCase):
                 e2e.wait_equal(lambda: self.read().by_handle(panel["hwnd"])["text"], total, what="the total")
                 after = self.read()
                 self.assertEqual(self.process.poll(), None, "the program still runs")
+                # Back where it was, then passed on from the greyed row.
+                self.assertTrue(after.control("&Выход")["focused"], "the focus after the box")
                 for row in range(1, 5):
                     chosen = [r for r in range(1, 6) if self.item(after, row, r)["checked"]]
                     self.assertEqual(chosen, [ratings[row - 1]], f"row {row} keeps its choice")

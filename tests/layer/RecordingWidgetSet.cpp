@@ -72,8 +72,8 @@ void RadioGroup::Choose(int index)
 
 void RadioGroup::Arrow(int step)
 {
-    if (FocusedPart() >= 0)
-        group.ArrowKey(FocusedPart(), step);
+    if (TForm* form = group.Form())
+        form->KeyPressed({step > 0 ? TKeyPress::Right : TKeyPress::Left});
 }
 
 std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size_t limit, String& error) const

@@ -121,6 +121,7 @@ struct RadioGroup : Control<TNativeRadioGroup> {
     int shownChosen = -1;
     int tabItem = 0;
     std::vector<TRect> itemBounds;
+    std::vector<String> itemDescriptions;
     explicit RadioGroup(TRadioGroup& g)
         : group(g)
     {
@@ -130,16 +131,19 @@ struct RadioGroup : Control<TNativeRadioGroup> {
     {
         items = texts;
         itemBounds.resize(texts.size());
+        itemDescriptions.resize(texts.size());
     }
     void ShowChosen(int index) override { shownChosen = index; }
     void SetItemBounds(int index, const TRect& b) override { itemBounds[std::size_t(index)] = b; }
     void SetTabItem(int index) override { tabItem = index; }
+    void SetItemDescription(int index, const String& d) override { itemDescriptions[std::size_t(index)] = d; }
     // A click on item `index`, as a toolkit's radio button does it: it shows
     // itself chosen at once and reports the toggle.
     void Click(int index);
     // The same choice from outside the screen (an assistive action, another
     // process's message), which reaches a row the screen shows disabled.
     void Choose(int index);
+    // An arrow key, as a platform hands it to the form: +1 Right, -1 Left.
     void Arrow(int step);
 };
 

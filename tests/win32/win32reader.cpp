@@ -10,7 +10,7 @@
 // process's message boxes), msaa (the window's and each control's MSAA
 // name, role and state, then the boxes'), dump (all three), windows (every
 // visible top-level window of that title, one window record each).
-// MESSAGE: click, command, close, sysclose, mouse, space, check or endsession
+// MESSAGE: click, command, close, sysclose, mouse, space, check, endsession or cancelledsession
 // (see SendCommand).
 //
 //   win32reader colours INDEX R G B [INDEX R G B ...]
@@ -453,7 +453,7 @@ int Usage()
         "usage: win32reader [--wait MS] [--timeout MS] (--title TEXT | --exe NAME | --hwnd N) "
         "(window | box | msaa | dump)\n"
         "       win32reader [--timeout MS] send (click | command | close | sysclose | mouse | space | check |"
-        " text | state | endsession) HWND\n");
+        " text | state | endsession | cancelledsession) HWND\n");
     return 2;
 }
 
@@ -467,7 +467,7 @@ HWND HandleArgument(const wchar_t* text)
 // the system menu's SC_CLOSE to a window, a left click or the space bar
 // posted to a control as the system's input would arrive, BM_SETCHECK to a
 // radio button, and log-off's WM_QUERYENDSESSION then WM_ENDSESSION to a
-// top-level window. Whether the program answered is in the record, not in
+// top-level window, ending the session or cancelled. Whether the program answered is in the record, not in
 // the exit status.
 int SendCommand(const std::wstring& what, HWND hwnd)
 {
@@ -506,9 +506,10 @@ int SendCommand(const std::wstring& what, HWND hwnd)
         messages = {{WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"Другое"), false}};
     } else if (what == L"state") {
         messages = {{BM_SETSTATE, TRUE, 0, false}};
-    } else if (what == L"endsession") {
+    } else if (what == L"endsession" || what == L"cancelledsession") {
+        // Cancelled: another program refused the log-off, and the system says so.
         messages = {{WM_QUERYENDSESSION, 0, LPARAM(ENDSESSION_LOGOFF), false},
-            {WM_ENDSESSION, TRUE, LPARAM(ENDSESSION_LOGOFF), false}};
+            {WM_ENDSESSION, what == L"endsession", LPARAM(ENDSESSION_LOGOFF), false}};
     } else {
         return Usage();
     }

@@ -133,13 +133,25 @@ std::vector<std::pair<const QWidget*, TForm*>>& FormWindows()
     return windows;
 }
 
-// While a button or an item has the focus, its window's accelerator
-// letters work without Alt too.
-bool PressAccelerator(QWidget* window, TForm& form, const QKeyEvent* event)
+// The key as the form's keyboard rules take it; none for a key they leave
+// to Qt (Tab, Space, Enter, Escape, and any with Ctrl or Meta).
+std::optional<TKeyPress> KeyPressOf(const QKeyEvent& event)
 {
-    return event->modifiers() == Qt::NoModifier && qobject_cast<QAbstractButton*>(window->focusWidget())
-        && event->text().size() == 1 && event->text().front().isLetterOrNumber()
-        && form.PressAcceleratorKey(event->text().front().unicode());
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier)
+        return std::nullopt;
+    const bool alt = modifiers == Qt::AltModifier;
+    switch (event.key()) {
+    case Qt::Key_Left: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Left});
+    case Qt::Key_Right: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Right});
+    case Qt::Key_Up: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Up});
+    case Qt::Key_Down: return alt ? std::nullopt : std::optional(TKeyPress{TKeyPress::Down});
+    default: break;
+    }
+    const QString text = event.text();
+    if (text.size() != 1 || text.front().unicode() <= u' ' || text.front().isSurrogate())
+        return std::nullopt;
+    return TKeyPress{TKeyPress::Character, char32_t(text.front().unicode()), alt};
 }
 
 // What Qt's own frame on Wayland takes: 3 px at the sides and the bottom, a 30 px title bar.
@@ -253,9 +265,23 @@ private:
     {
         if (event->type() == QEvent::ApplicationPaletteChange && watched == QCoreApplication::instance())
             m_form.ReapplyColors();
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && watched->isWidgetType()
+            && static_cast<QWidget*>(watched)->window() == m_window) {
+            const std::optional<TKeyPress> key = KeyPressOf(*static_cast<QKeyEvent*>(event));
+            if (!key)
+                return false;
+            // Alt and a letter are the form's, not Qt's mnemonics': the key
+            // comes to it as a press instead of a shortcut.
+            if (event->type() == QEvent::ShortcutOverride) {
+                if (!key->alt)
+                    return false;
+                event->accept();
+                return true;
+            }
+            return m_form.KeyPressed(*key);
+        }
         if (watched == m_window) {
             switch (event->type()) {
-            case QEvent::KeyPress: return PressAccelerator(m_window, m_form, static_cast<QKeyEvent*>(event));
             case QEvent::Show:
             case QEvent::Move:
             case QEvent::Resize:
@@ -421,7 +447,6 @@ public:
         : Native(new QGroupBox(NewestClient()))
         , m_group(group)
         , m_box(static_cast<QGroupBox*>(Widget()))
-        , m_filter([this](QObject* watched, QEvent* event) { return ArrowKey(watched, event); })
     {
         m_buttons.setExclusive(true);
         QObject::connect(&m_buttons, &QButtonGroup::idToggled, m_box, [this](int id, bool checked) {
@@ -444,8 +469,6 @@ public:
             delete m_items.takeLast();
         while (m_items.size() < count) {
             auto* button = new GroupButton(m_box);
-            button->installEventFilter(&m_filter);
-            Describe(button, m_description);
             m_buttons.addButton(button, int(m_items.size()));
             m_items.append(button);
             button->show();
@@ -471,40 +494,16 @@ public:
         for (qsizetype i = 0; i < m_items.size(); ++i)
             m_items[i]->setFocusPolicy(i == index ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    // Also on each item: a screen reader reads the item it is on, not the row.
-    void SetDescription(const String& description) override
+    void SetItemDescription(int index, const String& description) override
     {
-        m_description = ToQString(description);
-        Describe(m_box, m_description);
-        for (QRadioButton* button : std::as_const(m_items))
-            Describe(button, m_description);
+        Describe(m_items[index], ToQString(description));
     }
 
 private:
-    bool ArrowKey(QObject* watched, QEvent* event)
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto index = m_items.indexOf(static_cast<QRadioButton*>(watched));
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            int step = 0;
-            if (key == Qt::Key_Right || key == Qt::Key_Down)
-                step = 1;
-            else if (key == Qt::Key_Left || key == Qt::Key_Up)
-                step = -1;
-            if (index >= 0 && step != 0) {
-                m_group.ArrowKey(int(index), step);
-                return true;
-            }
-        }
-        return false;
-    }
-
     TRadioGroup& m_group;
     QGroupBox* m_box;
     QButtonGroup m_buttons;
     QList<QRadioButton*> m_items;
-    QString m_description;
-    EventFilter m_filter;
 };
 
 } // namespace

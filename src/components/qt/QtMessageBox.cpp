@@ -237,12 +237,6 @@ private:
 void WidgetSet::ShowMessage(const TMessage& message)
 {
     QWidget* owner = message.owner ? WidgetOf(*message.owner) : QApplication::activeWindow();
-    TForm* form = message.owner ? message.owner : FormOfWindow(owner);
-    String description = message.description;
-    if (!message.owner && form) {
-        for (const String& status : form->StatusTexts())
-            description += (description.empty() ? "" : " ") + status;
-    }
     EndMessageBox box(owner);
     box.setWindowTitle(message.title.empty() ? QCoreApplication::applicationName() : ToQString(message.title));
     box.setTextFormat(Qt::PlainText);
@@ -250,8 +244,8 @@ void WidgetSet::ShowMessage(const TMessage& message)
     box.FitTitle();
     // Assistive technology names the box by its title and reads its text;
     // the status of the window it stands over is said with it.
-    if (form)
-        box.setAccessibleDescription(ToQString(description));
+    if (!message.description.empty())
+        box.setAccessibleDescription(ToQString(message.description));
     box.setIcon(QMessageBox::NoIcon);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     ok->setIcon(QIcon()); // a plain box: no glyph on its button either

@@ -6,6 +6,8 @@
 
 #include "Win32Accessibility.h"
 
+#include "Win32State.h"
+
 #include <initguid.h>
 
 #include <oleacc.h>
@@ -16,18 +18,7 @@
 namespace win32 {
 namespace {
 
-struct Annotations {
-    std::map<std::pair<HWND, Property>, std::wstring> texts;
-    // Null until a client asks, and if the service cannot be had.
-    IAccPropServices* service = nullptr;
-    bool asked = false;
-};
-
-Annotations& State()
-{
-    static Annotations state;
-    return state;
-}
+Annotations& Texts() { return Current().annotations; }
 
 template <class Function> Function Find(HMODULE module, const char* name)
 {
@@ -70,9 +61,15 @@ void Hand(IAccPropServices* service, HWND hwnd, Property property, const std::ws
 
 } // namespace
 
+Annotations::~Annotations()
+{
+    if (service)
+        service->Release();
+}
+
 void Annotate(HWND hwnd, Property property, const std::wstring& text)
 {
-    Annotations& state = State();
+    Annotations& state = Texts();
     if (text.empty())
         state.texts.erase({hwnd, property});
     else
@@ -83,7 +80,7 @@ void Annotate(HWND hwnd, Property property, const std::wstring& text)
 
 void AssistiveClientAsked()
 {
-    Annotations& state = State();
+    Annotations& state = Texts();
     if (state.asked)
         return;
     state.asked = true;
@@ -96,7 +93,7 @@ void AssistiveClientAsked()
 
 void Forget(HWND hwnd)
 {
-    Annotations& state = State();
+    Annotations& state = Texts();
     for (Property property : {Property::Name, Property::Description}) {
         if (state.texts.erase({hwnd, property}) && state.service)
             Hand(state.service, hwnd, property, {});

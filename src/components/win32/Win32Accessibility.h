@@ -7,13 +7,29 @@
 // handed to the system, and from then on as they come.
 #pragma once
 
-#include <windows.h>
+#include "Win32System.h"
 
+#include <map>
 #include <string>
+#include <utility>
+
+struct IAccPropServices;
 
 namespace win32 {
 
 enum class Property { Name, Description };
+
+// The texts handed to screen readers, kept with the widget set's state.
+struct Annotations {
+    Annotations() = default;
+    Annotations(const Annotations&) = delete;
+    Annotations& operator=(const Annotations&) = delete;
+    ~Annotations();
+    std::map<std::pair<HWND, Property>, std::wstring> texts;
+    // Null until a client asks, and if the service cannot be had.
+    IAccPropServices* service = nullptr;
+    bool asked = false;
+};
 
 // What a screen reader reads of the window for that property instead of
 // what the system's proxy tells; empty gives the proxy's back.

@@ -355,11 +355,14 @@ private slots:
         const double onItemContrast = focusContrast(onItem, onButton, item);
         // A button's outline turns the focus colour, and the face within it
         // is tinted: the outline half-way down its left side, against the
-        // face outside and the pixel inside.
+        // face outside and the first pixel within that is not the outline's.
         const QPoint edge(pressable.left(), pressable.center().y());
         const QColor outline(onButton.pixel(edge));
+        QPoint inside = edge + QPoint(1, 0);
+        while (inside.x() < pressable.right() && QColor(onButton.pixel(inside)) == outline)
+            inside += QPoint(1, 0);
         const double onButtonContrast = std::min(Contrast(outline, QColor(onButton.pixel(edge - QPoint(1, 0)))),
-            Contrast(outline, QColor(onButton.pixel(edge + QPoint(1, 0)))));
+            Contrast(outline, QColor(onButton.pixel(inside))));
         const QString seen = QString("ring %1 (%2 outside, %3 inside) %4:1, item's focus %5:1, button's focus %6:1")
                                  .arg(ring.name(), outside.name(), disc.name())
                                  .arg(ringContrast, 0, 'f', 2)

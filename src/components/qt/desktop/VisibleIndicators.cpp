@@ -95,23 +95,24 @@ private:
         painter->restore();
     }
 
-    // Fusion outlines a focused button in its focus colour: drawn again
-    // over it where that colour does not stand out from the face outside
-    // and the button's face and bevel inside.
+    // Fusion outlines a focused button in its focus colour, with a tinted
+    // line within. Where that colour does not stand out from the face outside
+    // and the button's face inside, both are drawn again as one frame two
+    // pixels wide in the colour that does.
     static void DrawButtonFocus(const QStyleOption* option, QPainter* painter)
     {
         const QPalette& palette = option->palette;
         const TRgb own = OwnFocus(palette);
         const TRgb colour = Graphics::IndicatorColor(Graphics::TIndicator::Focus, own, Text(palette),
-            {Rgb(palette, QPalette::Window), Rgb(palette, QPalette::Button), Rgb(palette, QPalette::Light)});
+            {Rgb(palette, QPalette::Window), Rgb(palette, QPalette::Button),
+                qt::ToRgb(palette.color(QPalette::Button).lighter(120))});
         if (colour == own)
             return;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing, true);
-        painter->translate(0.5, 0.5);
-        painter->setPen(QPen(Shown(colour), 1));
+        painter->setPen(QPen(Shown(colour), 2));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option->rect).adjusted(0, 0, -1, -1), 2, 2);
+        painter->drawRoundedRect(QRectF(option->rect).adjusted(1, 1, -1, -1), 2, 2);
         painter->restore();
     }
 };

@@ -220,6 +220,42 @@ private slots:
         QVERIFY2(Contrast(fromLighter, fromDarker) >= MinimumStep, qPrintable(seen));
     }
 
+    // A palette left transparent throughout (a qt6ct palette with every
+    // alpha 0) shows black on black: the colours are taken as they show, and
+    // the form's fixed text colours read on the face it then gets.
+    void aTransparentPaletteIsReadAsItShows()
+    {
+        const QPalette before = QGuiApplication::palette();
+        QPalette transparent = before;
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                QColor colour = transparent.color(QPalette::ColorGroup(group), QPalette::ColorRole(role));
+                colour.setAlpha(0);
+                transparent.setColor(QPalette::ColorGroup(group), QPalette::ColorRole(role), colour);
+            }
+        }
+        QApplication::setPalette(transparent);
+        TForm form;
+        form::LoadFormText(form,
+            "object F: TForm\n  Color = clBtnFace\n"
+            "  object N: TLabel\n    Caption = 'Не уверен'\n    Font.Color = clNavy\n    ParentFont = False\n  end\n"
+            "  object B: TLabel\n    Caption = 'Перед вами'\n    Font.Color = clBlue\n    ParentFont = False\n  end\n"
+            "end\n",
+            "test.form");
+        const QColor face = qt::WidgetOf(form)->palette().color(QPalette::Window);
+        QStringList seen;
+        bool readable = true;
+        for (const char* name : {"N", "B"}) {
+            const QColor shown = qt::WidgetOf(*Find<TControl>(form, name))->palette().color(QPalette::WindowText);
+            seen << QString("%1 %2 on %3, %4:1").arg(name, shown.name(QColor::HexArgb), face.name(QColor::HexArgb))
+                        .arg(Contrast(shown, face), 0, 'f', 2);
+            readable = readable && shown.alpha() == 255 && Contrast(shown, face) >= 4.5;
+        }
+        QApplication::setPalette(before);
+        QCOMPARE(face, QColor(Qt::black));
+        QVERIFY2(readable, qPrintable(seen.join("; ")));
+    }
+
     // The desktop turning dark, or light again, while the window is open.
     void textColoursFollowAPaletteChange()
     {

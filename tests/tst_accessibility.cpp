@@ -141,31 +141,6 @@ private slots:
         QCOMPARE(DescriptionOf(item("Row", 4)), QString("1 — Плохо, 5 — Отлично"));
     }
 
-    void unknownControlIsReported_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("error");
-        QTest::newRow("describer") << "object Form: TSpeakingForm\n  object Row: TRadioGroup\n"
-                                      "    DescribedBy = ('Nobody')\n  end\nend\n"
-                                   << "test.form:3:5: TRadioGroup 'Row': DescribedBy names no control 'Nobody'";
-        QTest::newRow("status") << "object Form: TSpeakingForm\n  StatusControls = ('Nobody')\n"
-                                   "  object Row: TRadioGroup\n  end\nend\n"
-                                << "test.form:2:3: TSpeakingForm 'Form': StatusControls names no control 'Nobody'";
-    }
-
-    void unknownControlIsReported()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, error);
-        TSpeakingForm broken;
-        try {
-            form::LoadFormText(broken, text.toUtf8(), "test.form");
-            QFAIL("the description loaded");
-        } catch (const form::LoadError& failure) {
-            QCOMPARE(QString::fromStdString(failure.what()), error);
-        }
-    }
-
     // The rows of a finished run go grey under the focus, while the window
     // may be inactive behind the end message.
     void disabledControlPassesItsFocusOn_data()

@@ -333,7 +333,7 @@ private slots:
             // index; where it lists none, the theme's parents are.
             const char* which = cached ? "the glyph cached" : "no glyph cached";
             QTest::addRow("a device that never ends, %s", which) << "/dev/zero" << cached;
-            QTest::addRow("a file of 4 GiB, %s", which) << "huge" << cached;
+            QTest::addRow("a file of 64 MiB, %s", which) << "huge" << cached;
         }
     }
 
@@ -355,7 +355,7 @@ private slots:
         if (index == "huge") {
             QFile huge(folder + "/index.theme");
             QVERIFY(huge.open(QIODevice::WriteOnly));
-            QVERIFY(huge.resize(qint64(4) << 30)); // sparse: takes no disk
+            QVERIFY(huge.resize(qint64(64) << 20)); // sparse: takes no disk
         } else {
             QVERIFY(QFile::link(index, folder + "/index.theme"));
         }

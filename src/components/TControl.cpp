@@ -1,5 +1,6 @@
 #include "TControl.h"
 
+#include "FormLexer.h"
 #include "TForm.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
         const bool found = i < m_describers.size() ? m_describers[i] != nullptr
                                                    : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
         if (!found)
-            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + m_describedBy[i] + "'"};
+            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::excerpt(m_describedBy[i]) + "'"};
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "TForm.h"
 
+#include "FormLexer.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -191,7 +192,7 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
 {
     for (const String& name : m_statusControls) {
         if (!const_cast<TForm*>(this)->FindOnForm(name))
-            return LoadProblem{"StatusControls", "StatusControls names no control '" + name + "'"};
+            return LoadProblem{"StatusControls", "StatusControls names no control '" + form::excerpt(name) + "'"};
     }
     return TControl::CheckLoaded();
 }

@@ -280,7 +280,7 @@ std::variant<Token, ParseError> Lexer::string()
                     position_, "unexpected character '" + std::string(1, peek()) + "' after a character code");
             if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
                 return errorAt(
-                    hash, "invalid character code #" + std::string(source_.substr(digits, offset_ - digits)));
+                    hash, "invalid character code " + excerpt(source_.substr(digits - 1, offset_ - digits + 1)));
             appendUtf8(token.text, code);
         } else {
             break;

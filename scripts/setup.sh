@@ -74,13 +74,16 @@ build() {
 build_windows() {
     local width=$1 target
     shift
+    # Wine's 64-bit MSAA answers no other process: the 64-bit build's tests
+    # read it with the 32-bit build's inspector.
+    local msaa=()
     case "$width" in
         win32) target=i686 ;;
-        win64) target=x86_64 ;;
+        win64) target=x86_64; msaa=(-DHALFBOTTLE_MSAA_INSPECTOR="$ROOT/build-win32/tests/win32/win32reader.exe") ;;
         *) echo "build_windows: win32 or win64, not $width" >&2; return 2 ;;
     esac
     cmake -S "$ROOT" -B "$ROOT/build-$width" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$target.cmake" \
-        -DHALFBOTTLE_WINE_TEMPLATE="$ROOT/build-wine/template" "$@"
+        -DHALFBOTTLE_WINE_TEMPLATE="$ROOT/build-wine/template" "${msaa[@]}" "$@"
     cmake --build "$ROOT/build-$width" --parallel "$(nproc)"
 }

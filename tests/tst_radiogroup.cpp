@@ -65,27 +65,25 @@ private:
     }
 
 private slots:
-    void onClickFollowsTheChoice_data()
+    // How Qt's widgets hand a choice on and show the row's: the rules of
+    // OnClick, in every build, are the layer's test's (tests/layer).
+    void everyWayQtReportsAChoice_data()
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QList<int>>("events"); // ItemIndex seen by each OnClick
         QTest::addColumn<int>("itemIndex");
 
-        QTest::newRow("nothing chosen at first") << "" << QList<int>{} << -1;
         QTest::newRow("program sets an item") << "s2" << QList<int>{2} << 2;
-        QTest::newRow("program sets the same item again") << "s2 s2" << QList<int>{2} << 2;
-        QTest::newRow("clearing raises nothing") << "s2 s-1" << QList<int>{2} << -1;
-        QTest::newRow("clearing an empty row") << "s-1" << QList<int>{} << -1;
+        QTest::newRow("clearing unchecks the exclusive group") << "s2 s-1" << QList<int>{2} << -1;
         QTest::newRow("mouse chooses") << "c3" << QList<int>{3} << 3;
         QTest::newRow("mouse re-chooses the chosen item") << "c3 c3" << QList<int>{3} << 3;
         QTest::newRow("click beside the caption, in the cell") << "c0 c4" << QList<int>{0, 4} << 4;
-        QTest::newRow("mouse after the program") << "s1 c1 c2" << QList<int>{1, 2} << 2;
         QTest::newRow("the cleared item counts again") << "c1 s-1 c1" << QList<int>{1, 1} << 1;
         QTest::newRow("assistive technology chooses") << "a4" << QList<int>{4} << 4;
         QTest::newRow("assistive technology re-chooses") << "a4 a4" << QList<int>{4} << 4;
     }
 
-    void onClickFollowsTheChoice()
+    void everyWayQtReportsAChoice()
     {
         QFETCH(QString, steps);
         QFETCH(QList<int>, events);

@@ -13,9 +13,6 @@
 class TestScoring : public QObject {
     Q_OBJECT
 
-    using Rows = QList<int>; // each row's ItemIndex
-    using Flags = QList<bool>; // each row's Enabled
-
     static QList<TRadioGroup*> RowsOf(const TForm1& form)
     {
         return {form.RadioGroup1, form.RadioGroup2, form.RadioGroup3, form.RadioGroup4};
@@ -32,95 +29,34 @@ class TestScoring : public QObject {
 private slots:
     void init() { Score = 0; }
 
-    // Steps: "k=r" clicks rating r (1 to 5) in row k; "R" presses the repeat button.
-    void run_data()
+    // A whole run clicked in the real rows, through to the end message: the
+    // scoring table itself, in every build, is the layer's test's (tests/layer).
+    void aRunByTheMouse()
     {
-        QTest::addColumn<QString>("steps");
-        QTest::addColumn<QList<int>>("scores"); // Score after each step
-        QTest::addColumn<QString>("behindBox"); // panel and rows while the end message is open
-        QTest::addColumn<QString>("panel"); // panel at the end
-        QTest::addColumn<Rows>("itemIndex");
-        QTest::addColumn<Flags>("enabled");
-
-        const QString none;
-        const Flags finished{false, false, false, false};
-        const Flags ready{true, false, false, false};
-        const QString open4 = " | on on on on";
-
-        QTest::newRow("all ones") << "1=1 2=1 3=1 4=1" << QList<int>{1, 2, 3, 4} << "Вы пессимист" + open4 << "4"
-                                  << Rows{0, 0, 0, 0} << finished;
-        QTest::newRow("all fives") << "1=5 2=5 3=5 4=5" << QList<int>{5, 10, 15, 20} << "Вы оптимист" + open4 << "20"
-                                   << Rows{4, 4, 4, 4} << finished;
-        QTest::newRow("9 is the top of the first band")
-            << "1=1 2=1 3=2 4=5" << QList<int>{1, 2, 4, 9} << "Вы пессимист" + open4 << "9" << Rows{0, 0, 1, 4}
-            << finished;
-        QTest::newRow("10 starts the second") << "1=1 2=1 3=3 4=5" << QList<int>{1, 2, 5, 10} << "Вы реалист" + open4
-                                              << "10" << Rows{0, 0, 2, 4} << finished;
-        QTest::newRow("15 is its top") << "1=5 2=5 3=4 4=1" << QList<int>{5, 10, 14, 15} << "Вы реалист" + open4 << "15"
-                                       << Rows{4, 4, 3, 0} << finished;
-        QTest::newRow("16 starts the third") << "1=5 2=5 3=5 4=1" << QList<int>{5, 10, 15, 16} << "Вы оптимист" + open4
-                                             << "16" << Rows{4, 4, 4, 0} << finished;
-        QTest::newRow("a changed middle answer replaces the old one")
-            << "1=3 2=2 2=4 3=3 4=3" << QList<int>{3, 5, 7, 10, 13} << "Вы реалист" + open4 << "13" << Rows{2, 3, 2, 2}
-            << finished;
-        QTest::newRow("a changed first answer keeps the later ones")
-            << "1=5 2=5 3=5 1=1 4=1" << QList<int>{5, 10, 15, 11, 12} << "Вы реалист" + open4 << "12"
-            << Rows{0, 4, 4, 0} << finished;
-        QTest::newRow("the chosen item chosen again counts once")
-            << "1=3 1=3 2=2 2=2" << QList<int>{3, 3, 5, 5} << none << "" << Rows{2, 1, -1, -1}
-            << Flags{true, true, true, false};
-        QTest::newRow("repeat in the middle of a run")
-            << "1=3 2=4 3=1 R" << QList<int>{3, 7, 8, 0} << none << "" << Rows{-1, -1, -1, -1} << ready;
-        QTest::newRow("repeat before any choice")
-            << "R" << QList<int>{0} << none << "" << Rows{-1, -1, -1, -1} << ready;
-        QTest::newRow("repeat after a run, then the same answers")
-            << "1=2 2=4 3=3 4=5 R 1=2 2=4 3=3 4=5" << QList<int>{2, 6, 9, 14, 0, 2, 6, 9, 14} << "Вы реалист" + open4
-            << "14" << Rows{1, 3, 2, 4} << finished;
-    }
-
-    void run()
-    {
-        QFETCH(QString, steps);
-        QFETCH(QList<int>, scores);
-        QFETCH(QString, behindBox);
-        QFETCH(QString, panel);
-        QFETCH(Rows, itemIndex);
-        QFETCH(Flags, enabled);
-
         TForm1 form;
         form.Show();
         QVERIFY(QTest::qWaitForWindowExposed(qt::WidgetOf(form)));
         const QList<TRadioGroup*> rows = RowsOf(form);
-
-        QList<int> seenScores;
-        QString seenBehindBox;
-        for (const QString& step : steps.split(' ')) {
+        const QList<int> ratings{2, 4, 3, 5};
+        QList<int> scores;
+        QString behindBox;
+        for (int row = 0; row < 4; ++row) {
             ModalBox box(ModalBox::Close::ClickOk, [&form] { return State(form); });
-            if (step == "R") {
-                QTest::mouseClick(qt::WidgetOf(*form.Button1), Qt::LeftButton);
-            } else {
-                QRadioButton* item = qt::ItemsOf(*rows[step[0].digitValue() - 1])[step[2].digitValue() - 1];
-                QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-            }
-            seenScores.append(Score);
+            QRadioButton* item = qt::ItemsOf(*rows[row])[ratings[row] - 1];
+            QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+            scores.append(Score);
+            QCOMPARE(box.seen().opened, row == 3);
             if (box.seen().opened) {
-                QVERIFY2(step.startsWith("4="), "only row 4 ends a run");
                 QCOMPARE(box.seen().text, QString("Конец теста"));
-                seenBehindBox = box.seen().during;
+                behindBox = box.seen().during;
             }
         }
-
-        QCOMPARE(seenScores, scores);
-        QCOMPARE(seenBehindBox, behindBox);
-        QCOMPARE(Q(form.Panel1->Caption()), panel);
-        Rows seenIndex;
-        Flags seenEnabled;
-        for (const TRadioGroup* row : rows) {
-            seenIndex.append(row->ItemIndex());
-            seenEnabled.append(row->Enabled());
-        }
-        QCOMPARE(seenIndex, itemIndex);
-        QCOMPARE(seenEnabled, enabled);
+        QCOMPARE(scores, (QList<int>{2, 6, 9, 14}));
+        QCOMPARE(behindBox, QString("Вы реалист | on on on on"));
+        QCOMPARE(Q(form.Panel1->Caption()), QString("14"));
+        QTest::mouseClick(qt::WidgetOf(*form.Button1), Qt::LeftButton);
+        QCOMPARE(Score, 0);
+        QCOMPARE(Q(form.Panel1->Caption()), QString());
     }
 
     // Every total the rows can make, each with its verdict behind the end

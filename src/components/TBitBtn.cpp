@@ -21,7 +21,7 @@ TBitBtn::TBitBtn(TObject* owner)
 void TBitBtn::SetKind(TBitBtnKind kind)
 {
     m_kind = kind;
-    Button().SetGlyph(kind == bkClose ? TGlyph::Close : TGlyph::None);
+    Native().SetGlyph(kind == bkClose ? TGlyph::Close : TGlyph::None);
 }
 
 void TBitBtn::Click()

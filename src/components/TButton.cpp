@@ -17,15 +17,14 @@ const TClassInfo TButton::ClassInfo{
 
 TButton::TButton(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreateButton(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreateButton(*this));
 }
 
 void TButton::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetText(caption);
+    Native().SetText(caption);
     TextChanged();
 }
 
@@ -34,7 +33,7 @@ bool TButton::PressAccelerator(char32_t letter)
     const char32_t accelerator = utf8::Accelerator(m_caption);
     if (!accelerator || !Enabled() || utf8::ToUpper(accelerator) != utf8::ToUpper(letter))
         return false;
-    m_native->AnimateClick();
+    Native().AnimateClick();
     return true;
 }
 

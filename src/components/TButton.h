@@ -8,6 +8,8 @@ class TButton : public TControl {
 public:
     explicit TButton(TObject* owner = nullptr);
 
+    TNativeButton& Native() const { return NativeAs<TNativeButton>(); }
+
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
     String Text() const override { return m_caption; }
@@ -27,11 +29,9 @@ public:
     const TClassInfo& ClassType() const override { return ClassInfo; }
 
 protected:
-    TNativeButton& Button() const { return *m_native; }
     // What pressing the button does; by default it raises OnClick.
     virtual void Click();
 
 private:
-    std::unique_ptr<TNativeButton> m_native;
     String m_caption;
 };

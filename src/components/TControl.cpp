@@ -1,7 +1,6 @@
 #include "TControl.h"
 
 #include "FormLexer.h"
-#include "TForm.h"
 
 #include <algorithm>
 
@@ -37,8 +36,6 @@ TControl::TControl(TObject* owner)
     };
 }
 
-void TControl::Attach(TNativeControl* native) { m_native = native; }
-
 TControl::~TControl()
 {
     if (m_parent)
@@ -56,16 +53,18 @@ void TControl::SetParent(TControl* parent)
     m_parent = parent;
     if (m_parent)
         m_parent->m_controls.push_back(this);
-    m_native->SetParent(m_parent ? m_parent->m_native : nullptr);
+    m_native->SetParent(m_parent ? m_parent->m_native.get() : nullptr);
 }
 
-TForm* TControl::Form()
+TControl* TControl::Root()
 {
     TControl* control = this;
     while (control->m_parent)
         control = control->m_parent;
-    return As<TForm>(control);
+    return control;
 }
+
+TForm* TControl::Form() { return Root()->AsForm(); }
 
 void TControl::SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
 void TControl::SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
@@ -100,13 +99,13 @@ void TControl::SetEnabled(bool enabled)
 
 void TControl::PassFocusOn()
 {
-    TForm* form = Form();
-    if (!form || form == this)
+    TControl* root = Root();
+    if (root == this || !root->AsForm())
         return;
     const int focused = m_native->FocusedPart();
     if (focused < 0)
         return;
-    const std::vector<std::pair<TControl*, int>> chain = form->TabChain();
+    const std::vector<std::pair<TControl*, int>> chain = root->TabChain();
     const auto at = std::find_if(chain.begin(), chain.end(), [&](const auto& stop) { return stop.first == this; });
     if (at == chain.end())
         return;
@@ -141,9 +140,7 @@ void TControl::ResolveDescribers(const ControlLookup& find)
 
 TControl* TControl::FindOnForm(const String& name)
 {
-    TControl* form = this;
-    while (form->m_parent)
-        form = form->m_parent;
+    TControl* form = Root();
     if (name == form->Name())
         return form;
     return As<TControl>(form->FindComponent(name));
@@ -168,8 +165,8 @@ void TControl::TextChanged()
 {
     if (m_loading)
         return;
-    TForm* form = Form();
-    if (!form)
+    TControl* form = Root();
+    if (!form->AsForm())
         return;
     if (form->DescribedWith(this))
         form->UpdateDescription();
@@ -215,8 +212,8 @@ String TControl::Sentences(const std::vector<String>& texts)
         if (begin == end)
             continue;
         const std::string_view trimmed(text.data() + begin, end - begin);
-        const bool ended = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?')
-            || trimmed.ends_with("\u2026");
+        const bool ended
+            = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?') || trimmed.ends_with("\u2026");
         if (!sentences.empty())
             sentences += ' ';
         sentences += trimmed;
@@ -229,10 +226,11 @@ String TControl::Sentences(const std::vector<String>& texts)
 std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 {
     for (std::size_t i = 0; i < m_describedBy.size(); ++i) {
-        const bool found = i < m_describers.size() ? m_describers[i] != nullptr
-                                                   : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
+        const bool found = i < m_describers.size()
+            ? m_describers[i] != nullptr
+            : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
         if (!found)
-            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::excerpt(m_describedBy[i]) + "'"};
+            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::Excerpt(m_describedBy[i]) + "'"};
     }
     return std::nullopt;
 }
@@ -242,8 +240,7 @@ void TControl::SetTabOrder(int tabOrder)
     m_tabOrder = tabOrder;
     if (m_loading || (m_parent && m_parent->m_loading))
         return;
-    if (TForm* form = Form())
-        form->ArrangeTabOrder();
+    Root()->TabOrderChanged();
 }
 
 TFont* TControl::Font()
@@ -354,4 +351,14 @@ std::vector<TControl*> TControl::ControlsInTabOrder() const
     std::stable_sort(ordered.begin(), ordered.end(),
         [](const TControl* a, const TControl* b) { return a->m_tabOrder < b->m_tabOrder; });
     return ordered;
+}
+
+std::vector<std::pair<TControl*, int>> TControl::TabChain() const
+{
+    std::vector<std::pair<TControl*, int>> chain;
+    for (TControl* control : ControlsInTabOrder()) {
+        for (const int part : control->TabParts())
+            chain.emplace_back(control, part);
+    }
+    return chain;
 }

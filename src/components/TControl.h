@@ -6,6 +6,7 @@
 #include "WidgetSet.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     void SetParent(TControl* parent);
     // The form this control is on, or this one if it is a form.
     TForm* Form();
+    // This control as a form; null for any other.
+    virtual TForm* AsForm() { return nullptr; }
 
     int Left() const { return BoundsRect().left; }
     int Top() const { return BoundsRect().top; }
@@ -106,6 +109,8 @@ public:
     virtual bool AcceptsControls() const { return false; }
     const std::vector<TControl*>& Controls() const { return m_controls; }
     std::vector<TControl*> ControlsInTabOrder() const;
+    // Every part of every control on this one that Tab reaches, in TabOrder.
+    std::vector<std::pair<TControl*, int>> TabChain() const;
 
     // The desktop's colours have changed: resolved again, here and on every control on this one.
     void ReapplyColors();
@@ -116,7 +121,9 @@ public:
 protected:
     explicit TControl(TObject* owner);
     // The derived class's native control, made in its constructor.
-    void Attach(TNativeControl* native);
+    void Attach(std::unique_ptr<TNativeControl> native) { m_native = std::move(native); }
+    // The native control as the derived class made it.
+    template <class Native> Native& NativeAs() const { return static_cast<Native&>(*m_native); }
 
     // The text the control shows has changed: those it describes hear of it.
     void TextChanged();
@@ -138,14 +145,16 @@ protected:
     virtual void FontChanged() { }
     // Called when a child control has moved or changed size.
     virtual void ChildBoundsChanged() { }
+    // Called on the outermost control when the TabOrder of one on it has changed.
+    virtual void TabOrderChanged() { }
 
     void NotifyBoundsChanged();
     // The form's control of this name; null where none has it.
     TControl* FindOnForm(const String& name);
 
 private:
-    friend class TForm;
-
+    // The outermost control this one is on, or this one.
+    TControl* Root();
     void ApplyFont();
     void InheritedFontChanged();
     void PassFocusOn();
@@ -156,7 +165,7 @@ private:
     // The colour the control's text stands on: its own face or the nearest one behind it.
     TRgb FaceColor(const TSystemColors& system) const;
 
-    TNativeControl* m_native = nullptr;
+    std::unique_ptr<TNativeControl> m_native;
     TControl* m_parent = nullptr;
     std::vector<TControl*> m_controls;
     TRect m_bounds;

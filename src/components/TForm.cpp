@@ -20,9 +20,8 @@ const TClassInfo TForm::ClassInfo{"TForm", &TControl::ClassInfo, Properties};
 
 TForm::TForm(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreateForm(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreateForm(*this));
     SetParentFont(false);
     SetColor(Graphics::clBtnFace);
 }
@@ -30,29 +29,30 @@ TForm::TForm(TObject* owner)
 TForm::~TForm()
 {
     // The controls go while the window they are in still exists.
+    Native().Releasing();
     DestroyComponents();
 }
 
 void TForm::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetCaption(caption);
+    Native().SetCaption(caption);
     TextChanged();
 }
 
 void TForm::SetBounds(int left, int top, int width, int height)
 {
     m_outer = {left, top, width, height};
-    m_native->SetOuterBounds(m_outer);
+    Native().SetOuterBounds(m_outer);
 }
 
 void TForm::SetPixelsPerInch(int pixelsPerInch)
 {
     m_pixelsPerInch = pixelsPerInch;
-    m_native->SetPixelsPerInch(pixelsPerInch);
+    Native().SetPixelsPerInch(pixelsPerInch);
 }
 
-TRect TForm::BoundsRect() const { return m_native->OuterBounds(); }
+TRect TForm::BoundsRect() const { return Native().OuterBounds(); }
 
 TPoint TForm::PlaceInside(const TRect& outer, const TRect& available)
 {
@@ -74,7 +74,7 @@ void TForm::UpdateClientExtent()
             extent.height = std::max(extent.height, bounds.Bottom());
         }
     }
-    m_native->SetClientExtent(extent);
+    Native().SetClientExtent(extent);
 }
 
 void TForm::Loaded()
@@ -87,22 +87,12 @@ void TForm::Loaded()
     UpdateClientExtent();
 }
 
-std::vector<std::pair<TControl*, int>> TForm::TabChain() const
-{
-    std::vector<std::pair<TControl*, int>> chain;
-    for (TControl* control : ControlsInTabOrder()) {
-        for (const int part : control->TabParts())
-            chain.emplace_back(control, part);
-    }
-    return chain;
-}
-
 void TForm::ArrangeTabOrder()
 {
     std::vector<TTabStop> stops;
     for (const auto& [control, part] : TabChain())
         stops.push_back({&control->Native(), part});
-    m_native->SetTabOrder(stops);
+    Native().SetTabOrder(stops);
 }
 
 bool TForm::PressAcceleratorKey(char32_t letter)
@@ -192,7 +182,7 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
 {
     for (const String& name : m_statusControls) {
         if (!const_cast<TForm*>(this)->FindOnForm(name))
-            return LoadProblem{"StatusControls", "StatusControls names no control '" + form::excerpt(name) + "'"};
+            return LoadProblem{"StatusControls", "StatusControls names no control '" + form::Excerpt(name) + "'"};
     }
     return TControl::CheckLoaded();
 }
@@ -207,11 +197,11 @@ void TForm::Show()
         }
     }
     std::optional<TPoint> position;
-    if (!m_native->Visible() && m_outer.width > 0 && m_outer.height > 0) {
-        if (const std::optional<TRect> area = m_native->WorkArea(m_outer))
+    if (!Native().Visible() && m_outer.width > 0 && m_outer.height > 0) {
+        if (const std::optional<TRect> area = Native().WorkArea(m_outer))
             position = PlaceInside(m_outer, *area);
     }
-    m_native->Show(position, focus);
+    Native().Show(position, focus);
 }
 
-void TForm::Close() { m_native->Close(); }
+void TForm::Close() { Native().Close(); }

@@ -13,7 +13,7 @@ public:
     explicit TForm(TObject* owner = nullptr);
     ~TForm() override;
 
-    TNativeForm& Native() const { return *m_native; }
+    TNativeForm& Native() const { return NativeAs<TNativeForm>(); }
 
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
@@ -27,6 +27,7 @@ public:
     void SetBounds(int left, int top, int width, int height) override;
     TRect BoundsRect() const override;
     bool AcceptsControls() const override { return true; }
+    TForm* AsForm() override { return this; }
     int DesignTextHeight() const override { return m_textHeight; }
     String Text() const override { return m_caption; }
     void Loaded() override;
@@ -49,8 +50,6 @@ public:
     // as fits lies inside the available area, its top-left corner first.
     static TPoint PlaceInside(const TRect& outer, const TRect& available);
 
-    // Every part of every control that Tab reaches, in TabOrder.
-    std::vector<std::pair<TControl*, int>> TabChain() const;
     // The window's accelerator letter; true if one was pressed.
     bool PressAcceleratorKey(char32_t letter);
     // The keys of every platform's window: Alt and a letter presses its
@@ -81,14 +80,13 @@ protected:
             UpdateClientExtent();
     }
 
-private:
-    friend class TControl;
+    void TabOrderChanged() override { ArrangeTabOrder(); }
 
+private:
     void ArrangeTabOrder();
     void UpdateClientExtent();
     std::vector<TControl*> StatusSources() const;
 
-    std::unique_ptr<TNativeForm> m_native;
     String m_caption;
     TRect m_outer;
     int m_pixelsPerInch = 96;

@@ -18,15 +18,14 @@ const TClassInfo TLabel::ClassInfo{
 
 TLabel::TLabel(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreateLabel(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreateLabel(*this));
 }
 
 void TLabel::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetText(caption);
+    Native().SetText(caption);
     AdjustSize();
     TextChanged();
 }
@@ -34,7 +33,7 @@ void TLabel::SetCaption(const String& caption)
 void TLabel::SetWordWrap(bool wordWrap)
 {
     m_wordWrap = wordWrap;
-    m_native->SetWordWrap(wordWrap);
+    Native().SetWordWrap(wordWrap);
     AdjustSize();
 }
 
@@ -47,7 +46,7 @@ void TLabel::SetAutoSize(bool autoSize)
 void TLabel::SetFocusControl(TControl* control)
 {
     m_focusControl = control;
-    m_native->SetFocusControl(control ? &control->Native() : nullptr);
+    Native().SetFocusControl(control ? &control->Native() : nullptr);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height)
@@ -63,7 +62,7 @@ void TLabel::AdjustSize()
     if (!m_autoSize || IsLoading())
         return;
     const TRect bounds = BoundsRect();
-    const TSize needed = m_native->TextExtent(m_wordWrap, bounds.width);
+    const TSize needed = Native().TextExtent(m_wordWrap, bounds.width);
     const TSize size = m_wordWrap ? TSize{bounds.width, std::max(bounds.height, needed.height)}
                                   : TSize{std::max(bounds.width, needed.width), std::max(bounds.height, needed.height)};
     if (size.width != bounds.width || size.height != bounds.height)

@@ -8,6 +8,8 @@ class TLabel : public TControl {
 public:
     explicit TLabel(TObject* owner = nullptr);
 
+    TNativeLabel& Native() const { return NativeAs<TNativeLabel>(); }
+
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
     bool WordWrap() const { return m_wordWrap; }
@@ -30,7 +32,6 @@ protected:
 private:
     void AdjustSize();
 
-    std::unique_ptr<TNativeLabel> m_native;
     String m_caption;
     bool m_wordWrap = false;
     bool m_autoSize = true;

@@ -11,15 +11,14 @@ const TClassInfo TPanel::ClassInfo{
 
 TPanel::TPanel(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreatePanel(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreatePanel(*this));
     SetColor(Graphics::clBtnFace);
 }
 
 void TPanel::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetText(caption);
+    Native().SetText(caption);
     TextChanged();
 }

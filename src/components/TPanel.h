@@ -7,6 +7,8 @@ class TPanel : public TControl {
 public:
     explicit TPanel(TObject* owner = nullptr);
 
+    TNativePanel& Native() const { return NativeAs<TNativePanel>(); }
+
     const String& Caption() const { return m_caption; }
     // Painted on the next pass of whichever event loop runs, a modal box's included.
     void SetCaption(const String& caption);
@@ -16,6 +18,5 @@ public:
     const TClassInfo& ClassType() const override { return ClassInfo; }
 
 private:
-    std::unique_ptr<TNativePanel> m_native;
     String m_caption;
 };

@@ -30,16 +30,15 @@ const TClassInfo TRadioGroup::ClassInfo{"TRadioGroup", &TControl::ClassInfo, Pro
 
 TRadioGroup::TRadioGroup(TObject* owner)
     : TControl(owner)
-    , m_native(WidgetSet().CreateRadioGroup(*this))
 {
-    Attach(m_native.get());
+    Attach(WidgetSet().CreateRadioGroup(*this));
     m_items.OnChange = [this] { RebuildItems(); };
 }
 
 void TRadioGroup::SetCaption(const String& caption)
 {
     m_caption = caption;
-    m_native->SetCaption(caption);
+    Native().SetCaption(caption);
     TextChanged();
 }
 
@@ -87,8 +86,8 @@ bool TRadioGroup::ArrowKey(int index, int step)
 
 void TRadioGroup::ShowItemIndex()
 {
-    m_native->ShowChosen(m_itemIndex);
-    m_native->SetTabItem(TabItem());
+    Native().ShowChosen(m_itemIndex);
+    Native().SetTabItem(TabItem());
 }
 
 void TRadioGroup::SetColumns(int columns)
@@ -107,7 +106,7 @@ void TRadioGroup::RebuildItems()
 {
     const std::vector<String>& texts = m_items.Strings();
     m_itemCount = int(texts.size());
-    m_native->SetItems(texts);
+    Native().SetItems(texts);
     if (m_itemIndex >= m_itemCount && !IsLoading())
         m_itemIndex = -1;
     ShowItemIndex();
@@ -143,7 +142,7 @@ void TRadioGroup::ArrangeItems()
         return;
     const std::vector<TRect> cells = ItemBounds();
     for (std::size_t i = 0; i < cells.size(); ++i)
-        m_native->SetItemBounds(int(i), cells[i]);
+        Native().SetItemBounds(int(i), cells[i]);
 }
 
 String TRadioGroup::Description() const
@@ -168,7 +167,7 @@ String TRadioGroup::Description() const
 void TRadioGroup::DescriptionShown(const String& description)
 {
     for (int i = 0; i < m_itemCount; ++i)
-        m_native->SetItemDescription(i, description);
+        Native().SetItemDescription(i, description);
 }
 
 std::vector<int> TRadioGroup::TabParts() const

@@ -20,6 +20,8 @@ class TRadioGroup : public TControl {
 public:
     explicit TRadioGroup(TObject* owner = nullptr);
 
+    TNativeRadioGroup& Native() const { return NativeAs<TNativeRadioGroup>(); }
+
     const String& Caption() const { return m_caption; }
     void SetCaption(const String& caption);
     TStrings* Items() { return &m_items; }
@@ -65,7 +67,6 @@ private:
     int TabItem() const { return m_itemIndex < 0 ? 0 : m_itemIndex; }
     void ShowItemIndex();
 
-    std::unique_ptr<TNativeRadioGroup> m_native;
     String m_caption;
     TStrings m_items;
     int m_itemCount = 0;

@@ -93,6 +93,8 @@ public:
     virtual void Show(std::optional<TPoint> position, std::optional<TTabStop> focus) = 0;
     virtual bool Visible() const = 0;
     virtual void Close() = 0;
+    // The form is going: its controls next, then this.
+    virtual void Releasing() { }
 };
 
 class TNativeLabel : public TNativeControl {
@@ -157,8 +159,6 @@ public:
     // The bytes of the program's resource or file of this name, at most
     // `limit` of them; none, with the reason in `error`, if it cannot be read.
     virtual std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const = 0;
-    // A form description failed to load; its half-built form is about to go.
-    virtual void LoadFailed() { }
     // Runs the message loop until the last window closes; its exit code.
     virtual int Run() = 0;
 

@@ -2,14 +2,13 @@
 session ending, another process closing it or pressing its controls while
 the end message is up, and a second copy started beside it."""
 
-import os
 import subprocess
 import unittest
 
 import session as e2e
 import wine
 
-PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(wine.WINDOWS_BUILD, "halfbottle.exe")
+PROGRAM = wine.PROGRAM
 RUN = e2e.WHOLE_RUN
 
 
@@ -85,12 +84,7 @@ class Program:
         return self.process.wait(10)
 
 
-class ConditionsUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = wine.WineSession()
-        cls.session.__enter__()
-        cls.addClassCleanup(cls.session.__exit__, None, None, None)
+class ConditionsUnderWine(wine.WineCase):
 
     def setUp(self):
         self.programs = []
@@ -121,21 +115,6 @@ class ConditionsUnderWine(unittest.TestCase):
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 self.assertEqual(program.process.wait(10), 0)
 
-    def test_a_locked_row_takes_nothing(self):
-        """Whatever another process sends to a rating of a row not yet open
-        chooses nothing and opens no row; the first row's answer then opens
-        the second as before."""
-        program = self.program()
-        start = ([(True, None)] + [(False, None)] * 3, "")
-        for message in ("click", "command", "mouse", "space", "check"):
-            with self.subTest(message=message):
-                self.session.inspect("--timeout", 1000, "send", message, program.item(2, 3)["hwnd"])
-                self.assertEqual(program.state(), start)
-        program.choose(1, 2)
-        e2e.wait_equal(lambda: program.state()[0][:3], [(True, 2), (True, None), (False, None)],
-                       what="the rows after the first answer")
-        self.assertEqual(program.close(), 0)
-
     def test_a_cancelled_log_off_keeps_the_answers(self):
         """A log-off that another program refused (WM_ENDSESSION with FALSE)
         ends nothing: mid-run the answers given stay, and the run goes on."""
@@ -152,6 +131,21 @@ class ConditionsUnderWine(unittest.TestCase):
         self.assertIsNone(program.process.poll(), "the program still runs")
         self.assertEqual(program.open_box()["text"], e2e.BOX_TEXT)
         program.answer_box()
+        self.assertEqual(program.close(), 0)
+
+    def test_a_locked_row_takes_nothing(self):
+        """Whatever another process sends to a rating of a row not yet open
+        chooses nothing and opens no row; the first row's answer then opens
+        the second as before."""
+        program = self.program()
+        start = ([(True, None)] + [(False, None)] * 3, "")
+        for message in ("click", "command", "mouse", "space", "check"):
+            with self.subTest(message=message):
+                self.session.inspect("--timeout", 1000, "send", message, program.item(2, 3)["hwnd"])
+                self.assertEqual(program.state(), start)
+        program.choose(1, 2)
+        e2e.wait_equal(lambda: program.state()[0][:3], [(True, 2), (True, None), (False, None)],
+                       what="the rows after the first answer")
         self.assertEqual(program.close(), 0)
 
     def test_nothing_acts_behind_the_box(self):

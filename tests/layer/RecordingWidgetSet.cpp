@@ -45,6 +45,8 @@ TSize Label::TextExtent(bool wrap, int width) const
     return {width, 16 * std::max(1, lines)};
 }
 
+void Form::Releasing() { ++Widgets().formsReleased; }
+
 void Button::AnimateClick()
 {
     ++animatedClicks;

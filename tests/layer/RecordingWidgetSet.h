@@ -84,6 +84,7 @@ struct Form : Control<TNativeForm> {
         closed = true;
         visible = false;
     }
+    void Releasing() override;
 };
 
 struct Label : Control<TNativeLabel> {
@@ -155,13 +156,12 @@ public:
     std::vector<TMessage> messages;
     // Runs while a box is open, as the user would act then.
     std::function<void(const TMessage&)> whileBoxIsOpen;
-    int loadFailures = 0;
+    int formsReleased = 0;
 
     String ProgramFileName() const override { return programFileName; }
     void SetApplicationTitle(const String&) override { }
     void LoadApplicationIcon() override { }
     std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const override;
-    void LoadFailed() override { ++loadFailures; }
     int Run() override { return 0; }
 
     bool systemColorsOnly = false;

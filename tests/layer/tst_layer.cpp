@@ -688,17 +688,19 @@ TEST(aBrokenDescriptionSaysWhere)
             "test.form:3:5: TRadioGroup 'R': ItemIndex 3 is out of range: the group has 1 items, so -1 to 0"},
     };
     for (const auto& [text, error] : cases) {
-        const int failures = Widgets().loadFailures;
-        TForm form;
+        const int released = Widgets().formsReleased;
         std::string seen = "loaded";
-        try {
-            form::LoadFormText(form, text, "test.form");
-        } catch (const form::LoadError& failure) {
-            seen = failure.what();
+        {
+            TForm form;
+            try {
+                form::LoadFormText(form, text, "test.form");
+            } catch (const form::LoadError& failure) {
+                seen = failure.what();
+            }
         }
         CHECK_EQ(seen, std::string(error));
-        // The widget set hears of it, to let the half-built form go cheaply.
-        CHECK_EQ(Widgets().loadFailures, failures + 1);
+        // The widget set hears of the half-built form going before its controls go, to let them go cheaply.
+        CHECK_EQ(Widgets().formsReleased, released + 1);
     }
 }
 

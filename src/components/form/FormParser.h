@@ -13,11 +13,11 @@ namespace form {
 // message instead of exhausting the stack or the memory. No real form comes
 // close to any of them.
 // Objects and lists together.
-inline constexpr int maxNestingDepth = 64;
+inline constexpr int MaxNestingDepth = 64;
 // The whole description, in bytes, a byte order mark included.
-inline constexpr std::size_t maxSourceBytes = 1024 * 1024;
+inline constexpr std::size_t MaxSourceBytes = 1024 * 1024;
 // One string value, pieces joined, in bytes of UTF-8.
-inline constexpr std::size_t maxStringBytes = 64 * 1024;
+inline constexpr std::size_t MaxStringBytes = 64 * 1024;
 
 struct ParseError {
     Position position;
@@ -31,6 +31,6 @@ struct ParseResult {
 
 // Parses a whole description: one root object and nothing after it. A
 // leading byte order mark is skipped.
-ParseResult parseForm(std::string_view utf8Source);
+ParseResult ParseForm(std::string_view utf8Source);
 
 } // namespace form

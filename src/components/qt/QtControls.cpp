@@ -253,12 +253,22 @@ public:
             m_window->move(*m_placedAt);
         }
         m_window->show();
+        m_shown = true;
         if (QWindow* handle = m_window->windowHandle())
             handle->installEventFilter(&m_filter);
     }
 
     bool Visible() const override { return m_window->isVisible(); }
     void Close() override { m_window->close(); }
+    // A form going before any event loop has run (one whose description did
+    // not load): Qt drops each widget's queued request to be polished with a
+    // search of the whole queue, a scan per widget. Delivered now, as the
+    // loop would deliver them, they go in one pass.
+    void Releasing() override
+    {
+        if (!m_shown)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+    }
 
 private:
     bool Filter(QObject* watched, QEvent* event)
@@ -361,6 +371,7 @@ private:
     std::optional<QPoint> m_placedAt;
     QSize m_fittedClient;
     bool m_outerSettled = false;
+    bool m_shown = false;
     bool m_waitingForServerFrame = false;
 };
 

@@ -85,16 +85,6 @@ std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size
     return FromUtf8(file.read(qint64(limit)));
 }
 
-void WidgetSet::LoadFailed()
-{
-    // The half-built form goes before any event loop has run, and Qt
-    // drops each widget's queued request to be polished with a search of
-    // the whole queue: a scan per widget. Delivered now, as the loop
-    // would deliver them, they go in one pass; shown widgets are polished
-    // already, so for them the request does nothing.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
-}
-
 int WidgetSet::Run() { return QApplication::exec(); }
 
 TSystemColors WidgetSet::SystemColors() const

@@ -54,7 +54,6 @@ public:
     void SetApplicationTitle(const String& title) override;
     void LoadApplicationIcon() override;
     std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const override;
-    void LoadFailed() override;
     int Run() override;
 
     TSystemColors SystemColors() const override;

@@ -1,4 +1,6 @@
 #include "QtWidgetSet.h"
+
+#include "TApplication.h"
 #include "QtWidgets.h"
 
 #include "TForm.h"
@@ -42,7 +44,9 @@ WidgetSet::WidgetSet()
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     desktop::ToolkitStarted();
     desktop::KeepIndicatorsVisible();
-    desktop::InstallAccessibility(AccessibleWindow);
+    // Behind the box, as the layer counts boxes: the program's forms.
+    desktop::InstallAccessibility(
+        AccessibleWindow, [](const QWidget* window) { return TApplication::InputBlocked() && FormOfWindow(window); });
 }
 
 WidgetSet::~WidgetSet() = default;

@@ -303,9 +303,8 @@ void TControl::ApplyColors(const TSystemColors& system)
         m_native->SetColors(nullptr, nullptr);
         return;
     }
-    const std::optional<TRgb> text = m_parentFont
-        ? std::nullopt
-        : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor(system), system));
+    const std::optional<TRgb> text
+        = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor(system), system));
     const std::optional<TRgb> face
         = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color, system));
     m_native->SetColors(text ? &*text : nullptr, face ? &*face : nullptr);

@@ -7,10 +7,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
-#include <QRadioButton>
-#include <QWidget>
 #include <QProxyStyle>
+#include <QRadioButton>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdint>
@@ -30,8 +30,8 @@ bool IsDark(const QColor& text, const QColor& face) { return Graphics::IsDark(qt
 // colour the layer's rule gives for it.
 class IndicatorStyle : public QProxyStyle {
 public:
-    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-        const QWidget* widget) const override
+    void drawPrimitive(
+        PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const override
     {
         if (element == PE_FrameFocusRect && qobject_cast<const QRadioButton*>(widget)) {
             // Fusion's own shows only after a key moved the focus.
@@ -67,7 +67,8 @@ private:
         // A greyed row needs no ring (its state is inactive), only its dot.
         if (option->state & State_Enabled) {
             const TRgb own = qt::ToRgb(palette.color(QPalette::Window).darker(140));
-            painter->setPen(Shown(Graphics::IndicatorColor(Graphics::TIndicator::Ring, own, Text(palette), {face, buttonFace, disc})));
+            painter->setPen(Shown(
+                Graphics::IndicatorColor(Graphics::TIndicator::Ring, own, Text(palette), {face, buttonFace, disc})));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(circle);
         }

@@ -303,6 +303,8 @@ private slots:
         QTest::newRow("Adwaita's dark") << QColor(0xff, 0xff, 0xff) << QColor(0x32, 0x32, 0x32);
         QTest::newRow("Breeze Dark") << QColor(0xfc, 0xfc, 0xfc) << QColor(0x31, 0x36, 0x3b);
         QTest::newRow("white on a red face") << QColor(0xff, 0xff, 0xff) << QColor(0xff, 0, 0);
+        QTest::newRow("grey 129 on grey 128") << QColor(129, 129, 129) << QColor(128, 128, 128);
+        QTest::newRow("black on black") << QColor(0, 0, 0) << QColor(0, 0, 0);
     }
 
     void indicatorsStandOut()

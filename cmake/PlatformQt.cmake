@@ -81,14 +81,16 @@ qt_add_resources(unit1_resources "unit1_resources"
 
 add_executable(halfbottle src/main.cpp)
 target_link_libraries(halfbottle PRIVATE unit1 qtwidgets unit1_resources)
-# Qt's libraries first among those the program needs, the X and font
-# libraries the desktop's plumbing calls after them: the dynamic linker looks
-# every symbol of every library up in that order, and most are Qt's. CMake
-# orders the libraries by their dependencies, so they are named ahead of it,
-# as needed before anything needs them.
+# The libraries the program needs in the order the dynamic linker finds most
+# of its symbols in, the X and font libraries the desktop's plumbing calls
+# last: it looks every symbol of every library up in that order, and most are
+# Qt's core library's and the C and C++ runtimes', which every library calls,
+# then Qt's GUI and widgets libraries'. CMake orders the libraries by their
+# dependencies, so they are named ahead of it, as needed before anything
+# needs them.
 target_link_options(halfbottle PRIVATE "LINKER:--push-state,--no-as-needed"
-    $<TARGET_LINKER_FILE:Qt6::Widgets> $<TARGET_LINKER_FILE:Qt6::Gui> $<TARGET_LINKER_FILE:Qt6::Core>
-    "LINKER:--pop-state")
+    $<TARGET_LINKER_FILE:Qt6::Core> "LINKER:-lc,-lstdc++" $<TARGET_LINKER_FILE:Qt6::Gui>
+    $<TARGET_LINKER_FILE:Qt6::Widgets> "LINKER:-lm,-lgcc_s" "LINKER:--pop-state")
 set_target_properties(halfbottle PROPERTIES AUTOMOC OFF)
 halfbottle_own_code(halfbottle)
 # The addresses the loader fixes up in the program's own tables (its classes'

@@ -39,8 +39,9 @@ TEST_PACKAGES+=(orca speech-dispatcher locales libglib2.0-bin procps)
 # draws its frame glyphs.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 fonts-wine)
 # What the Windows packages are made with: icoutils joins the icon's sizes into
-# one .ico (and reads an .exe's resources back in the tests), wixl builds the
-# installers, and msitools' msibuild and msiinfo mend and read them.
+# one .ico and reads an .exe's resources (its version for the installer, and
+# all of them back in the tests), wixl builds the installers, and msitools'
+# msibuild and msiinfo mend and read them.
 WINDOWS_PACKAGES+=(icoutils wixl msitools)
 
 ensure_packages() {

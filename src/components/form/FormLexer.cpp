@@ -1,7 +1,5 @@
 #include "FormLexer.h"
 
-#include "FormParser.h"
-
 #include <cstdio>
 #include <utility>
 

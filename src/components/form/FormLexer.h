@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormParser.h"
+#include "FormSyntax.h"
 
 #include <cstddef>
 #include <cstdint>

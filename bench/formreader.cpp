@@ -77,8 +77,8 @@ QByteArray number(long long n) { return QByteArray::number(n); }
 QByteArray place(int i, int width, int height)
 {
     const int rows = 32000 / height;
-    return "    Left = " + number(8 + (long long)width * (i / rows)) + "\n    Top = " + number(8 + (long long)height * (i % rows))
-        + "\n";
+    return "    Left = " + number(8 + (long long)width * (i / rows))
+        + "\n    Top = " + number(8 + (long long)height * (i % rows)) + "\n";
 }
 
 QByteArray label(int i, const QByteArray& extra)
@@ -92,7 +92,8 @@ QByteArray radioGroup(int i, const QByteArray& extra)
     QByteArray items;
     for (int k = 1; k <= 10; ++k)
         items += " 'Item " + number(k) + "'";
-    return "  object R" + number(i) + ": TRadioGroup\n" + place(i, 420, 100) + "    Width = 400\n    Height = 90\n    Caption = 'Group " + number(i) + "'\n    Columns = 5\n"
+    return "  object R" + number(i) + ": TRadioGroup\n" + place(i, 420, 100)
+        + "    Width = 400\n    Height = 90\n    Caption = 'Group " + number(i) + "'\n    Columns = 5\n"
         + "    Items.Strings = (" + items.mid(1) + ")\n" + extra + "  end\n";
 }
 
@@ -110,14 +111,14 @@ const std::map<std::string, Unit>& shapes()
                 for (int piece = 0; piece < 32; ++piece)
                     caption += "      'Ein langer Satz, der sich über viele Zeilen erstreckt, Teil " + number(piece)
                         + ". '" + (piece < 31 ? " +\n" : "\n");
-                return "  object L" + number(i) + ": TLabel\n" + place(i, 420, 200) + "    Width = 400\n    WordWrap = True\n"
-                    + caption + "  end\n";
+                return "  object L" + number(i) + ": TLabel\n" + place(i, 420, 200)
+                    + "    Width = 400\n    WordWrap = True\n" + caption + "  end\n";
             }},
         {"nestedlists",
             [](int i, bool) {
                 // As deep as the reader allows inside a control; syntax only, as no
                 // property takes lists of lists.
-                constexpr int depth = form::maxNestingDepth - 2;
+                constexpr int depth = form::MaxNestingDepth - 2;
                 return "  object R" + number(i) + ": TRadioGroup\n    Items.Strings = " + QByteArray(depth, '(') + "'x'"
                     + QByteArray(depth, ')') + "\n  end\n";
             }},
@@ -200,7 +201,7 @@ int main(int argc, char** argv)
         heapPeak = heapInUse;
         const auto start = Clock::now();
         {
-            const auto parsed = form::parseForm(std::string_view(text.constData(), std::size_t(text.size())));
+            const auto parsed = form::ParseForm(std::string_view(text.constData(), std::size_t(text.size())));
             parseMs = milliseconds(Clock::now() - start);
             if (parsed.error) {
                 std::fprintf(stderr, "%d:%d: %s\n", parsed.error->position.line, parsed.error->position.column,

@@ -13,6 +13,7 @@ find_program(ICOTOOL icotool REQUIRED)
 find_program(WIXL wixl REQUIRED)
 find_program(MSIBUILD msibuild REQUIRED)
 find_program(MSIINFO msiinfo REQUIRED)
+find_program(WRESTOOL wrestool REQUIRED)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 set(HALFBOTTLE_WINDOWS_SOURCE ${PROJECT_SOURCE_DIR}/resources/windows)
@@ -83,8 +84,13 @@ function(halfbottle_windows_resources target)
     add_dependencies(${target} windows_icon)
 endfunction()
 
-# One installer of the program built by target, at version, into output.
+# One installer of the program built by target, at version, into output; for
+# this build's width, or for the width given after them (x86 or x64).
 function(halfbottle_windows_msi output target version)
+    set(arch ${HALFBOTTLE_WINDOWS_ARCH})
+    if(ARGC GREATER 3)
+        set(arch ${ARGV3})
+    endif()
     get_filename_component(stage ${output} NAME_WLE)
     set(stage ${HALFBOTTLE_WINDOWS_BINARY}/msi-${stage})
     add_custom_command(OUTPUT ${output}
@@ -92,8 +98,8 @@ function(halfbottle_windows_msi output target version)
         COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${stage}/halfbottle.exe
         COMMAND ${CMAKE_COMMAND} -E copy ${HALFBOTTLE_ICO} ${stage}/halfbottle.ico
         COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/build_msi.py
-            --wixl ${WIXL} --msibuild ${MSIBUILD} --msiinfo ${MSIINFO}
-            --arch ${HALFBOTTLE_WINDOWS_ARCH} --stage ${stage} --output ${output}
+            --wixl ${WIXL} --msibuild ${MSIBUILD} --msiinfo ${MSIINFO} --wrestool ${WRESTOOL}
+            --arch ${arch} --stage ${stage} --output ${output}
             -D Version=${version} -D Publisher=${HALFBOTTLE_PUBLISHER}
             ${HALFBOTTLE_WINDOWS_SOURCE}/halfbottle.wxs
         DEPENDS ${target} ${HALFBOTTLE_ICO} ${HALFBOTTLE_WINDOWS_SOURCE}/halfbottle.wxs

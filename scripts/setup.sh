@@ -39,9 +39,15 @@ TEST_PACKAGES+=(orca speech-dispatcher locales libglib2.0-bin procps)
 # draws its frame glyphs.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i386 fonts-wine)
 # What the Windows packages are made with: icoutils joins the icon's sizes into
-# one .ico (and reads an .exe's resources back in the tests), wixl builds the
-# installers, and msitools' msibuild and msiinfo mend and read them.
+# one .ico and reads an .exe's resources (its version for the installer, and
+# all of them back in the tests), wixl builds the installers, and msitools'
+# msibuild and msiinfo mend and read them.
 WINDOWS_PACKAGES+=(icoutils wixl msitools)
+
+# The web page and its tests: emscripten to build it (with the prebuilt C
+# library it comes with), Chromium to run it headless; librsvg2-bin (above)
+# draws the icons browsers install it with.
+WEB_PACKAGES=(emscripten chromium)
 
 ensure_packages() {
     local missing=() package
@@ -74,13 +80,23 @@ build() {
 build_windows() {
     local width=$1 target
     shift
+    # Wine's 64-bit MSAA answers no other process: the 64-bit build's tests
+    # read it with the 32-bit build's inspector.
+    local msaa=()
     case "$width" in
         win32) target=i686 ;;
-        win64) target=x86_64 ;;
+        win64) target=x86_64; msaa=(-DHALFBOTTLE_MSAA_INSPECTOR="$ROOT/build-win32/tests/win32/win32reader.exe") ;;
         *) echo "build_windows: win32 or win64, not $width" >&2; return 2 ;;
     esac
     cmake -S "$ROOT" -B "$ROOT/build-$width" -DCMAKE_BUILD_TYPE=MinSizeRel \
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$target.cmake" \
-        -DHALFBOTTLE_WINE_TEMPLATE="$ROOT/build-wine/template" "$@"
+        -DHALFBOTTLE_WINE_TEMPLATE="$ROOT/build-wine/template" "${msaa[@]}" "$@"
     cmake --build "$ROOT/build-$width" --parallel "$(nproc)"
+}
+
+# The web page, built with emscripten into build-web/; the folder to publish
+# is build-web/page/.
+build_web() {
+    cmake -S "$ROOT" -B "$ROOT/build-web" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/emscripten.cmake" "$@"
+    cmake --build "$ROOT/build-web" --parallel "$(nproc)"
 }

@@ -48,7 +48,7 @@ private slots:
         QTest::addColumn<QByteArray>("start");
         QTest::addColumn<qsizetype>("size");
         QTest::addColumn<bool>("loads");
-        const auto limit = qsizetype(form::maxSourceBytes);
+        const auto limit = qsizetype(form::MaxSourceBytes);
         const QByteArray bom = "\xEF\xBB\xBF";
         QTest::newRow("at the limit") << QByteArray() << limit << true;
         QTest::newRow("one byte over") << QByteArray() << limit + 1 << false;

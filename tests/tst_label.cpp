@@ -64,6 +64,43 @@ private slots:
         if (grows && !wraps)
             QVERIFY(widget->width() >= metrics.horizontalAdvance(caption + " " + caption));
     }
+
+    // A label that grows on one line takes exactly the size the toolkit's
+    // own label asks for its text: no pixel more or less, with its mnemonic
+    // hidden or shown, in any style of its font.
+    void autoSizeIsTheLabelsSizeHint_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("properties");
+        QTest::newRow("plain") << "Правильно ли я отношусь к себе?" << "";
+        QTest::newRow("mnemonic of a focus control") << "&Первое утверждение" << "FocusControl = B";
+        QTest::newRow("ampersand without a focus control") << "Я && ты" << "";
+        QTest::newRow("bold italic") << "Вы реалист" << "Font.Style = [fsBold, fsItalic]";
+        QTest::newRow("large") << "14" << "Font.Height = -40";
+        QTest::newRow("spaces at the ends") << "  1  " << "";
+        QTest::newRow("two lines") << "Уверен#13#10Не уверен" << "";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void autoSizeIsTheLabelsSizeHint()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, properties);
+        if (caption.contains("#13"))
+            caption = "'" + caption.replace("#13#10", "'#13#10'") + "'";
+        else
+            caption = "'" + caption + "'";
+        TForm form;
+        form::LoadFormText(form,
+            QString("object F: TForm\n  object L: TLabel\n    Left = 8\n    Top = 8\n    Width = 1\n"
+                    "    Height = 1\n    Caption = %1\n    %2\n  end\n"
+                    "  object B: TButton\n    Left = 8\n    Top = 40\n    Width = 75\n    Height = 25\n  end\nend\n")
+                .arg(caption, properties)
+                .toUtf8(),
+            "test.form");
+        const auto* label = static_cast<const QLabel*>(qt::WidgetOf(*Find<TLabel>(form, "L")));
+        QCOMPARE(label->size(), label->sizeHint().expandedTo(QSize(1, 1)));
+    }
 };
 
 HALFBOTTLE_TEST_MAIN(TestLabel)

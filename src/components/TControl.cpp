@@ -212,8 +212,8 @@ String TControl::Sentences(const std::vector<String>& texts)
         if (begin == end)
             continue;
         const std::string_view trimmed(text.data() + begin, end - begin);
-        const bool ended = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?')
-            || trimmed.ends_with("\u2026");
+        const bool ended
+            = trimmed.ends_with('.') || trimmed.ends_with('!') || trimmed.ends_with('?') || trimmed.ends_with("\u2026");
         if (!sentences.empty())
             sentences += ' ';
         sentences += trimmed;
@@ -226,10 +226,11 @@ String TControl::Sentences(const std::vector<String>& texts)
 std::optional<TControl::LoadProblem> TControl::CheckLoaded() const
 {
     for (std::size_t i = 0; i < m_describedBy.size(); ++i) {
-        const bool found = i < m_describers.size() ? m_describers[i] != nullptr
-                                                   : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
+        const bool found = i < m_describers.size()
+            ? m_describers[i] != nullptr
+            : const_cast<TControl*>(this)->FindOnForm(m_describedBy[i]) != nullptr;
         if (!found)
-            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::excerpt(m_describedBy[i]) + "'"};
+            return LoadProblem{"DescribedBy", "DescribedBy names no control '" + form::Excerpt(m_describedBy[i]) + "'"};
     }
     return std::nullopt;
 }
@@ -293,33 +294,38 @@ void TControl::InheritedFontChanged()
     }
 }
 
-void TControl::ApplyColors()
+void TControl::ApplyColors() { ApplyColors(WidgetSet().SystemColors()); }
+
+void TControl::ApplyColors(const TSystemColors& system)
 {
     // No colour of its own: the system's, which users of high contrast chose to read.
-    if (Graphics::SystemColorsOnly()) {
+    if (system.only) {
         m_native->SetColors(nullptr, nullptr);
         return;
     }
     const std::optional<TRgb> text
-        = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor()));
-    const std::optional<TRgb> face = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color));
+        = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor(system), system));
+    const std::optional<TRgb> face
+        = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color, system));
     m_native->SetColors(text ? &*text : nullptr, face ? &*face : nullptr);
 }
 
-void TControl::ReapplyColors()
+void TControl::ReapplyColors() { ReapplyColors(WidgetSet().SystemColors()); }
+
+void TControl::ReapplyColors(const TSystemColors& system)
 {
-    ApplyColors();
+    ApplyColors(system);
     for (TControl* child : m_controls)
-        child->ReapplyColors();
+        child->ReapplyColors(system);
 }
 
-TRgb TControl::FaceColor() const
+TRgb TControl::FaceColor(const TSystemColors& system) const
 {
     for (const TControl* control = this; control; control = control->m_parent) {
         if (!control->m_parentColor)
-            return Graphics::ColorToRgb(control->m_color);
+            return Graphics::ColorToRgb(control->m_color, system);
     }
-    return Graphics::DefaultFace();
+    return system.face;
 }
 
 void TControl::Loaded()

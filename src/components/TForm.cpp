@@ -182,7 +182,7 @@ std::optional<TControl::LoadProblem> TForm::CheckLoaded() const
 {
     for (const String& name : m_statusControls) {
         if (!const_cast<TForm*>(this)->FindOnForm(name))
-            return LoadProblem{"StatusControls", "StatusControls names no control '" + form::excerpt(name) + "'"};
+            return LoadProblem{"StatusControls", "StatusControls names no control '" + form::Excerpt(name) + "'"};
     }
     return TControl::CheckLoaded();
 }

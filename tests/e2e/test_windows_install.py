@@ -1,8 +1,9 @@
 """The Windows installer under Wine, as a user or an administrator meets it:
 `msiexec /i … /qn` puts the program into the Program Files folder of its
 width with a Start-menu shortcut and an Installed-apps entry, the shortcut
-starts it, a later version replaces it, and `msiexec /x … /qn` leaves no
-file, shortcut or registry key behind. Each test has a Wine prefix of its own."""
+starts it, a later version replaces it, the other width's package replaces
+it too (one program per machine), and `msiexec /x … /qn` leaves no file,
+shortcut or registry key behind. Each test has a Wine prefix of its own."""
 
 import math
 import os
@@ -18,13 +19,22 @@ import wine
 
 MSI = os.environ["HALFBOTTLE_MSI"]
 UPGRADE_MSI = os.environ["HALFBOTTLE_UPGRADE_MSI"]
+# The other width's packages, of this and a later version.
+OTHER_MSI = os.environ["HALFBOTTLE_OTHER_MSI"]
+OTHER_UPGRADE_MSI = os.environ["HALFBOTTLE_OTHER_UPGRADE_MSI"]
 PACKAGED_EXE = os.environ["HALFBOTTLE_PACKAGED_EXE"]
 ARCH = os.environ["HALFBOTTLE_ARCH"]
+OTHER_ARCH = {"x86": "x64", "x64": "x86"}[ARCH]
 
 TITLE = "Проверь себя!"
 PUBLISHER = "The halfbottle authors"
-PROGRAM_FILES = {"x86": "Program Files (x86)", "x64": "Program Files"}[ARCH]
-INSTALLED = os.path.join("drive_c", PROGRAM_FILES, "halfbottle", "halfbottle.exe")
+PROGRAM_FILES = {"x86": "Program Files (x86)", "x64": "Program Files"}
+INSTALLED_BY_ARCH = {arch: os.path.join("drive_c", folder, "halfbottle", "halfbottle.exe")
+                     for arch, folder in PROGRAM_FILES.items()}
+INSTALLED = INSTALLED_BY_ARCH[ARCH]
+# msiexec's statuses, of which the exit status keeps the low byte.
+FATAL_ERROR = 1603 & 0xFF
+UNKNOWN_PRODUCT = 1605 & 0xFF
 # Per machine, as the package asks; Wine's installer puts it in the installing user's menu.
 START_MENUS = ("drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs",
                "drive_c/users/*/AppData/Roaming/Microsoft/Windows/Start Menu/Programs")
@@ -285,13 +295,53 @@ class Installer(unittest.TestCase):
         self.assertEqual(len(self.shortcuts()), 1)
         self.assertTrue(os.path.exists(os.path.join(self.prefix, INSTALLED)))
 
-        # 1603, "fatal error during installation", of which the exit status keeps the low byte.
-        self.assertEqual(self.msiexec("/i", MSI, "/qn"), 1603 & 0xFF, "an older version installed over a newer one")
+        self.assertEqual(self.msiexec("/i", MSI, "/qn"), FATAL_ERROR, "an older version installed over a newer one")
         self.assertEqual(len(self.uninstall_entries()), 1)
 
         self.assertEqual(self.msiexec("/x", UPGRADE_MSI, "/qn"), 0)
         self.assertLeftAsBefore(before, [msi_property(MSI, "ProductCode"), msi_property(UPGRADE_MSI, "ProductCode"),
                                          msi_property(MSI, "UpgradeCode")])
+
+    def test_either_width_replaces_the_other_so_that_a_machine_holds_one_program(self):
+        before = self.clean_state()
+        codes = [msi_property(package, "ProductCode") for package in (MSI, OTHER_MSI, OTHER_UPGRADE_MSI)]
+        codes += [msi_property(package, "UpgradeCode") for package in (MSI, OTHER_MSI)]
+
+        def installed(arch):
+            return os.path.exists(os.path.join(self.prefix, INSTALLED_BY_ARCH[arch]))
+
+        def assertHolds(package, arch):
+            """One entry in Installed apps, the package's; one shortcut, to its width's program."""
+            entries = self.uninstall_entries()
+            self.assertEqual([key.rsplit("\\", 1)[1] for key in entries], [msi_property(package, "ProductCode")])
+            links = self.shortcuts()
+            self.assertEqual(len(links), 1, f"shortcuts named {TITLE!r}: {links}")
+            self.assertEqual(self.unix_path(read_link(links[0])["target"]),
+                             os.path.join(self.prefix, INSTALLED_BY_ARCH[arch]))
+            self.assertEqual((installed(ARCH), installed(OTHER_ARCH)), (arch == ARCH, arch == OTHER_ARCH))
+            return links[0]
+
+        # Either width's package of the same version replaces the other's.
+        self.assertEqual(self.msiexec("/i", MSI, "/qn"), 0)
+        self.assertEqual(self.msiexec("/i", OTHER_MSI, "/qn"), 0)
+        assertHolds(OTHER_MSI, OTHER_ARCH)
+        # The replaced one is no longer there to remove, and removing it leaves the other be. (By its
+        # code: given the package, Windows answers the same, but Wine's msiexec runs the package as a
+        # first installation told to remove, and that removes the other width as it would replace it.)
+        self.assertEqual(self.msiexec("/x", msi_property(MSI, "ProductCode"), "/qn"), UNKNOWN_PRODUCT)
+        self.assertStartsFromShortcut(assertHolds(OTHER_MSI, OTHER_ARCH)).close()
+        self.assertEqual(self.msiexec("/i", MSI, "/qn"), 0)
+        assertHolds(MSI, ARCH)
+
+        # A later version of the other width replaces this one, and is not replaced by it.
+        self.assertEqual(self.msiexec("/i", OTHER_UPGRADE_MSI, "/qn"), 0)
+        assertHolds(OTHER_UPGRADE_MSI, OTHER_ARCH)
+        self.assertEqual(self.msiexec("/i", MSI, "/qn"), FATAL_ERROR, "an older version installed over a newer one")
+        self.assertStartsFromShortcut(assertHolds(OTHER_UPGRADE_MSI, OTHER_ARCH)).close()
+
+        self.assertEqual(self.msiexec("/x", OTHER_UPGRADE_MSI, "/qn"), 0)
+        self.assertEqual(self.shortcuts(), [])
+        self.assertLeftAsBefore(before, codes)
 
     def test_the_installed_program_runs_a_whole_test_from_its_shortcut(self):
         self.assertEqual(self.msiexec("/i", MSI, "/qn"), 0)

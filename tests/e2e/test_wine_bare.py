@@ -10,7 +10,6 @@ import os
 import subprocess
 import unittest
 
-import layout
 import session as e2e
 import wine
 
@@ -18,39 +17,9 @@ BARE_WINDOW = os.environ.get("HALFBOTTLE_BARE_WINDOW_WIN32") or os.path.join(
     wine.WINDOWS_BUILD, "bench", "bare_window_win32.exe")
 
 
-class BareWindowUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = wine.WineSession()
-        cls.session.__enter__()
-        cls.addClassCleanup(cls.session.__exit__, None, None, None)
-        cls.process = cls.session.wine(BARE_WINDOW)
-        cls.start = cls.session.read(e2e.TITLE)
-        cls.session.screenshot("wine_bare_window", tuple(cls.start.window["rect"]))
-
-    def test_window_where_the_form_puts_it(self):
-        self.assertEqual(tuple(self.start.window["rect"]), e2e.WINDOW_RECT)
-        self.assertEqual(self.start.window["text"], e2e.TITLE)
-
-    def test_controls_at_the_form_geometry(self):
-        wine.assert_at_form_geometry(self, self.start)
-
-    def test_start_state(self):
-        items = [c for c in self.start.controls if c["text"] in "12345" and c["text"]]
-        self.assertEqual(len(items), 20)
-        for item in items:
-            row = (item["placed"][1] - layout.bounds("RadioGroup1")[1]) // 48 + 1
-            with self.subTest(row=row, item=item["text"]):
-                self.assertEqual(item["enabled"], row == 1)
-                self.assertEqual(item["checked"], 0)
-        self.assertTrue(self.start.control("&Выход")["focused"])
-
-    def test_names_through_msaa(self):
-        for control in self.start.controls:
-            expected = control["text"].replace("&", "") or None
-            with self.subTest(control=control["text"]):
-                self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
-        self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
+class BareWindowUnderWine(wine.FormWindowAtStart, wine.WineCase):
+    EXE = BARE_WINDOW
+    SCREENSHOT = "wine_bare_window"
 
     def test_click_chooses_and_box_opens(self):
         s = self.session
@@ -83,11 +52,6 @@ class BareWindowUnderWine(unittest.TestCase):
                            what="the window enabled after the box")
         finally:
             sender.wait(10)
-
-    def test_zz_close_ends_with_zero(self):
-        self.session.send("close", self.start.window["hwnd"])
-        self.assertEqual(self.process.wait(10), 0)
-
 
 class BareWindowUnderOpenbox(unittest.TestCase):
     def test_framed_by_the_manager_and_driven_by_keys(self):

@@ -4,7 +4,6 @@ each text read off the screen at 4.5:1 or better against what it stands on.
 cannot turn high contrast on: a change while the program runs and high
 contrast are left to the layer's own tests and to Windows.)"""
 
-import os
 import subprocess
 import time
 import unittest
@@ -15,7 +14,7 @@ import session as e2e
 import wine
 from test_dark_theme import READABLE, measure
 
-PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(wine.WINDOWS_BUILD, "halfbottle.exe")
+PROGRAM = wine.PROGRAM
 
 # A dark scheme, by the registry's names.
 DARK = [("ButtonFace", (45, 45, 45)), ("ButtonText", (255, 255, 255)),

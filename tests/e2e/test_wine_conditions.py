@@ -2,14 +2,13 @@
 session ending, another process closing it or pressing its controls while
 the end message is up, and a second copy started beside it."""
 
-import os
 import subprocess
 import unittest
 
 import session as e2e
 import wine
 
-PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(wine.WINDOWS_BUILD, "halfbottle.exe")
+PROGRAM = wine.PROGRAM
 RUN = e2e.WHOLE_RUN
 
 
@@ -85,12 +84,7 @@ class Program:
         return self.process.wait(10)
 
 
-class ConditionsUnderWine(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = wine.WineSession()
-        cls.session.__enter__()
-        cls.addClassCleanup(cls.session.__exit__, None, None, None)
+class ConditionsUnderWine(wine.WineCase):
 
     def setUp(self):
         self.programs = []

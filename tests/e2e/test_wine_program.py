@@ -12,7 +12,7 @@ import layout
 import session as e2e
 import wine
 
-PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(wine.WINDOWS_BUILD, "halfbottle.exe")
+PROGRAM = wine.PROGRAM
 
 # Ratings of rows 1 to 4, the verdict behind the box, the total after it.
 RUNS = [
@@ -42,52 +42,28 @@ def annotations(log):
     return found
 
 
-class ProgramUnderWine(unittest.TestCase):
+class ProgramUnderWine(wine.FormWindowAtStart, wine.WineCase):
+    EXE = PROGRAM
+    SCREENSHOT = "wine_program"
+
     @classmethod
-    def setUpClass(cls):
-        cls.session = wine.WineSession()
-        cls.session.__enter__()
-        cls.addClassCleanup(cls.session.__exit__, None, None, None)
+    def launch(cls):
+        # Wine traces each annotation the program hands it; read first as a
+        # plain client would, then (the base's reading) through MSAA as a screen reader.
         cls.session.env["WINEDEBUG"] = "fixme+oleacc"
-        cls.process = cls.session.wine(PROGRAM)
+        process = cls.session.wine(PROGRAM)
         cls.session.env["WINEDEBUG"] = wine.WINE_ENV["WINEDEBUG"]
         cls.log = os.path.join(cls.session.tmp, "wine.log")
-        # Read first as a plain client would, then through MSAA as a screen reader.
         cls.session.read(e2e.TITLE, "window")
         cls.annotated_unasked = annotations(cls.log)
-        cls.start = cls.session.read(e2e.TITLE)
-        cls.session.screenshot("wine_program", tuple(cls.start.window["rect"]))
+        return process
 
     def read(self):
         return self.session.read(e2e.TITLE, "window")
 
-    def item(self, inspection, row, rating):
-        rect = e2e.item_rect(row, rating)
-        return next(c for c in inspection.controls if tuple(c["placed"]) == rect)
-
     def choose(self, row, rating):
         x, y, w, h = self.item(self.start, row, rating)["rect"]
         self.session.click_at(x + 6, y + h // 2)
-
-    def test_a_window_at_the_form_geometry(self):
-        self.assertEqual(tuple(self.start.window["rect"]), e2e.WINDOW_RECT)
-        self.assertEqual(self.start.window["text"], e2e.TITLE)
-        wine.assert_at_form_geometry(self, self.start)
-
-    def test_b_start(self):
-        for row in range(1, 5):
-            for rating in range(1, 6):
-                item = self.item(self.start, row, rating)
-                with self.subTest(row=row, rating=rating):
-                    self.assertEqual((item["enabled"], item["checked"]), (row == 1, 0))
-        self.assertTrue(self.start.control("&Выход")["focused"])
-
-    def test_b_names_through_msaa(self):
-        for control in self.start.controls:
-            expected = control["text"].replace("&", "") or None
-            with self.subTest(control=control["text"]):
-                self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
-        self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
 
     def test_b_descriptions_for_screen_readers(self):
         """Each row's frame is named by its statement and described by the
@@ -143,11 +119,6 @@ class ProgramUnderWine(unittest.TestCase):
                     self.assertFalse(self.item(after, row, 1)["enabled"], f"row {row} greyed")
                 s.send("click", self.start.control("Поторить")["hwnd"])
                 e2e.wait_equal(lambda: self.read().by_handle(panel["hwnd"])["text"], "", what="the panel emptied")
-
-    def test_zz_close_ends_with_zero(self):
-        self.session.send("close", self.start.window["hwnd"])
-        self.assertEqual(self.process.wait(10), 0)
-
 
 class KeyboardUnderWine(unittest.TestCase):
     """The dialog manager's keyboard: Tab through the enabled tab stops, the

@@ -20,6 +20,7 @@ import signal
 import subprocess
 import sys
 import threading
+import unittest
 
 import base
 import layout
@@ -302,3 +303,67 @@ class WineSession(base.XServer):
     def send(self, message, hwnd):
         """click, command or close, sent as another process would."""
         return self.inspect("send", message, hwnd)[0]
+
+
+# The program the Windows tests run (the build's own, or the one named).
+PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(WINDOWS_BUILD, "halfbottle.exe")
+
+
+class WineCase(unittest.TestCase):
+    """The base of the Windows end-to-end tests: one WineSession for the
+    class, started before its first test and stopped after its last. With
+    EXE set, that program is started in it (cls.process) and its window
+    read once it shows (cls.start), through MSAA too."""
+
+    EXE = None
+    # Where the first picture of EXE's window is saved, if anywhere.
+    SCREENSHOT = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WineSession()
+        cls.session.__enter__()
+        cls.addClassCleanup(cls.session.__exit__, None, None, None)
+        if cls.EXE:
+            cls.process = cls.launch()
+            cls.start = cls.session.read(e2e.TITLE)
+            if cls.SCREENSHOT:
+                cls.session.screenshot(cls.SCREENSHOT, tuple(cls.start.window["rect"]))
+
+    @classmethod
+    def launch(cls):
+        return cls.session.wine(cls.EXE)
+
+    def item(self, inspection, row, rating):
+        """Rating `rating` of row `row` in that reading of the window."""
+        rect = e2e.item_rect(row, rating)
+        return next(c for c in inspection.controls if tuple(c["placed"]) == rect)
+
+
+class FormWindowAtStart:
+    """What every Windows build of the form shows as it starts, the bare
+    reference's as the program's: mixed into a WineCase with EXE set."""
+
+    def test_a_window_at_the_form_geometry(self):
+        self.assertEqual(tuple(self.start.window["rect"]), e2e.WINDOW_RECT)
+        self.assertEqual(self.start.window["text"], e2e.TITLE)
+        assert_at_form_geometry(self, self.start)
+
+    def test_b_start(self):
+        for row in range(1, 5):
+            for rating in range(1, 6):
+                item = self.item(self.start, row, rating)
+                with self.subTest(row=row, rating=rating):
+                    self.assertEqual((item["enabled"], item["checked"]), (row == 1, 0))
+        self.assertTrue(self.start.control("&Выход")["focused"])
+
+    def test_b_names_through_msaa(self):
+        for control in self.start.controls:
+            expected = control["text"].replace("&", "") or None
+            with self.subTest(control=control["text"]):
+                self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
+        self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
+
+    def test_zz_close_ends_with_zero(self):
+        self.session.send("close", self.start.window["hwnd"])
+        self.assertEqual(self.process.wait(10), 0)

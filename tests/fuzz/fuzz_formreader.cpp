@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto text = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     // The plain syntax first: it takes any bytes, whatever the loader later makes of them.
-    const form::ParseResult parsed = form::parseForm(std::string_view(text.constData(), size));
+    const form::ParseResult parsed = form::ParseForm(std::string_view(text.constData(), size));
     // Exactly one of the two, always.
     if (parsed.tree.has_value() == parsed.error.has_value())
         std::abort();

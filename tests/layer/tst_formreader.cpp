@@ -222,7 +222,7 @@ TEST(descriptionAtTheLimit)
         std::size_t size;
         bool loads;
     };
-    const std::size_t limit = form::maxSourceBytes;
+    const std::size_t limit = form::MaxSourceBytes;
     const std::string bom = "\xEF\xBB\xBF";
     const Case cases[] = {
         {"at the limit", "", limit, true},

@@ -43,7 +43,7 @@ std::string Failure(const form::ParseResult& result)
 // The one value of a description made by WithValue.
 const form::Value& OnlyValue(const form::ParseResult& result)
 {
-    return result.tree->properties(result.tree->root())[0].value;
+    return result.tree->PropertiesOf(result.tree->Root())[0].value;
 }
 
 } // namespace
@@ -68,106 +68,106 @@ TEST(readsTree)
                                "    Data = (1 (2 3) [a] 'x')\n" // 16
                                "  End\n" // 17
                                "end\n";
-    const form::ParseResult result = form::parseForm(source);
+    const form::ParseResult result = form::ParseForm(source);
     CHECK_EQ(Failure(result), std::string());
     if (!result.tree)
         return;
     const form::Tree& tree = *result.tree;
-    const form::Object& root = tree.root();
+    const form::Object& root = tree.Root();
 
-    CHECK_EQ(tree.text(root.name), "Form1");
-    CHECK_EQ(tree.text(root.className), "TForm");
+    CHECK_EQ(tree.TextOf(root.name), "Form1");
+    CHECK_EQ(tree.TextOf(root.className), "TForm");
     CHECK_EQ(At(root.position), "1:1");
     CHECK_EQ(At(root.namePosition), "1:8");
     CHECK_EQ(At(root.classPosition), "1:15");
 
-    CHECK_EQ(tree.properties(root).size(), std::size_t(6));
-    const form::Property& left = tree.properties(root)[0];
-    CHECK_EQ(tree.text(left.path), "Left");
+    CHECK_EQ(tree.PropertiesOf(root).size(), std::size_t(6));
+    const form::Property& left = tree.PropertiesOf(root)[0];
+    CHECK_EQ(tree.TextOf(left.path), "Left");
     CHECK(left.value.kind == form::ValueKind::Integer);
     CHECK_EQ(left.value.integer, std::int64_t(10));
 
-    const form::Property& caption = tree.properties(root)[1];
+    const form::Property& caption = tree.PropertiesOf(root)[1];
     CHECK(caption.value.kind == form::ValueKind::String);
-    CHECK_EQ(tree.text(caption.value), "Привет");
+    CHECK_EQ(tree.TextOf(caption.value), "Привет");
 
-    const form::Property& height = tree.properties(root)[2];
-    CHECK_EQ(tree.text(height.path), "Font.Height");
+    const form::Property& height = tree.PropertiesOf(root)[2];
+    CHECK_EQ(tree.TextOf(height.path), "Font.Height");
     CHECK_EQ(height.value.integer, std::int64_t(-16));
     CHECK_EQ(At(height.position), "4:3");
     CHECK_EQ(At(height.value.position), "4:17");
 
-    const form::Property& style = tree.properties(root)[3];
-    CHECK_EQ(tree.text(style.path), "Font.Style");
+    const form::Property& style = tree.PropertiesOf(root)[3];
+    CHECK_EQ(tree.TextOf(style.path), "Font.Style");
     CHECK(style.value.kind == form::ValueKind::Set);
-    CHECK_EQ(tree.items(style.value).size(), std::size_t(2));
-    CHECK(tree.items(style.value)[0].kind == form::ValueKind::Identifier);
-    CHECK_EQ(tree.text(tree.items(style.value)[0]), "fsBold");
-    CHECK_EQ(tree.text(tree.items(style.value)[1]), "fsItalic");
-    CHECK_EQ(At(tree.items(style.value)[1].position), "5:25");
+    CHECK_EQ(tree.ItemsOf(style.value).size(), std::size_t(2));
+    CHECK(tree.ItemsOf(style.value)[0].kind == form::ValueKind::Identifier);
+    CHECK_EQ(tree.TextOf(tree.ItemsOf(style.value)[0]), "fsBold");
+    CHECK_EQ(tree.TextOf(tree.ItemsOf(style.value)[1]), "fsItalic");
+    CHECK_EQ(At(tree.ItemsOf(style.value)[1].position), "5:25");
 
-    CHECK(tree.properties(root)[4].value.kind == form::ValueKind::Identifier);
-    CHECK_EQ(tree.text(tree.properties(root)[4].value), "clBtnFace");
-    CHECK_EQ(tree.text(tree.properties(root)[5].path), "OnClick");
-    CHECK_EQ(tree.text(tree.properties(root)[5].value), "Form1Click");
+    CHECK(tree.PropertiesOf(root)[4].value.kind == form::ValueKind::Identifier);
+    CHECK_EQ(tree.TextOf(tree.PropertiesOf(root)[4].value), "clBtnFace");
+    CHECK_EQ(tree.TextOf(tree.PropertiesOf(root)[5].path), "OnClick");
+    CHECK_EQ(tree.TextOf(tree.PropertiesOf(root)[5].value), "Form1Click");
 
-    CHECK_EQ(tree.children(root).size(), std::size_t(2));
-    const form::Object& panel = tree.children(root)[0];
-    CHECK_EQ(tree.text(panel.name), "Panel1");
-    CHECK_EQ(tree.text(panel.className), "TPanel");
+    CHECK_EQ(tree.ChildrenOf(root).size(), std::size_t(2));
+    const form::Object& panel = tree.ChildrenOf(root)[0];
+    CHECK_EQ(tree.TextOf(panel.name), "Panel1");
+    CHECK_EQ(tree.TextOf(panel.className), "TPanel");
     CHECK_EQ(At(panel.position), "8:3");
 
-    CHECK_EQ(tree.properties(panel).size(), std::size_t(1));
-    const form::Value& strings = tree.properties(panel)[0].value;
-    CHECK_EQ(tree.text(tree.properties(panel)[0].path), "Items.Strings");
+    CHECK_EQ(tree.PropertiesOf(panel).size(), std::size_t(1));
+    const form::Value& strings = tree.PropertiesOf(panel)[0].value;
+    CHECK_EQ(tree.TextOf(tree.PropertiesOf(panel)[0].path), "Items.Strings");
     CHECK(strings.kind == form::ValueKind::List);
-    CHECK_EQ(tree.items(strings).size(), std::size_t(3));
-    CHECK_EQ(tree.text(tree.items(strings)[0]), "Один");
-    CHECK_EQ(tree.text(tree.items(strings)[1]), "Два");
-    CHECK(tree.items(strings)[2].kind == form::ValueKind::Identifier);
-    CHECK_EQ(tree.text(tree.items(strings)[2]), "Three");
+    CHECK_EQ(tree.ItemsOf(strings).size(), std::size_t(3));
+    CHECK_EQ(tree.TextOf(tree.ItemsOf(strings)[0]), "Один");
+    CHECK_EQ(tree.TextOf(tree.ItemsOf(strings)[1]), "Два");
+    CHECK(tree.ItemsOf(strings)[2].kind == form::ValueKind::Identifier);
+    CHECK_EQ(tree.TextOf(tree.ItemsOf(strings)[2]), "Three");
     // Counted in characters: in bytes the Cyrillic text would put it at 42.
-    CHECK_EQ(At(tree.items(strings)[2].position), "9:35");
+    CHECK_EQ(At(tree.ItemsOf(strings)[2].position), "9:35");
 
-    CHECK_EQ(tree.children(panel).size(), std::size_t(1));
-    const form::Object& label = tree.children(panel)[0];
-    CHECK_EQ(tree.text(label.name), "Label1");
+    CHECK_EQ(tree.ChildrenOf(panel).size(), std::size_t(1));
+    const form::Object& label = tree.ChildrenOf(panel)[0];
+    CHECK_EQ(tree.TextOf(label.name), "Label1");
     CHECK_EQ(At(label.classPosition), "10:20");
-    CHECK_EQ(tree.properties(label).size(), std::size_t(1));
-    CHECK_EQ(tree.text(tree.properties(label)[0].value), "Ёжик");
-    CHECK_EQ(At(tree.properties(label)[0].value.position), "11:17");
-    CHECK(tree.children(label).empty());
+    CHECK_EQ(tree.PropertiesOf(label).size(), std::size_t(1));
+    CHECK_EQ(tree.TextOf(tree.PropertiesOf(label)[0].value), "Ёжик");
+    CHECK_EQ(At(tree.PropertiesOf(label)[0].value.position), "11:17");
+    CHECK(tree.ChildrenOf(label).empty());
 
-    const form::Object& button = tree.children(root)[1];
-    CHECK_EQ(tree.text(button.name), "Button1");
+    const form::Object& button = tree.ChildrenOf(root)[1];
+    CHECK_EQ(tree.TextOf(button.name), "Button1");
     CHECK_EQ(At(button.position), "14:3");
-    CHECK_EQ(tree.properties(button).size(), std::size_t(2));
-    CHECK(tree.properties(button)[0].value.kind == form::ValueKind::Set);
-    CHECK(tree.items(tree.properties(button)[0].value).empty());
+    CHECK_EQ(tree.PropertiesOf(button).size(), std::size_t(2));
+    CHECK(tree.PropertiesOf(button)[0].value.kind == form::ValueKind::Set);
+    CHECK(tree.ItemsOf(tree.PropertiesOf(button)[0].value).empty());
 
-    const form::Value& data = tree.properties(button)[1].value;
+    const form::Value& data = tree.PropertiesOf(button)[1].value;
     CHECK(data.kind == form::ValueKind::List);
-    CHECK_EQ(tree.items(data).size(), std::size_t(4));
-    CHECK_EQ(tree.items(data)[0].integer, std::int64_t(1));
-    CHECK(tree.items(data)[1].kind == form::ValueKind::List);
-    CHECK_EQ(tree.items(tree.items(data)[1]).size(), std::size_t(2));
-    CHECK_EQ(tree.items(tree.items(data)[1])[1].integer, std::int64_t(3));
-    CHECK(tree.items(data)[2].kind == form::ValueKind::Set);
-    CHECK(tree.items(data)[3].kind == form::ValueKind::String);
-    CHECK_EQ(At(tree.items(data)[1].position), "16:15");
+    CHECK_EQ(tree.ItemsOf(data).size(), std::size_t(4));
+    CHECK_EQ(tree.ItemsOf(data)[0].integer, std::int64_t(1));
+    CHECK(tree.ItemsOf(data)[1].kind == form::ValueKind::List);
+    CHECK_EQ(tree.ItemsOf(tree.ItemsOf(data)[1]).size(), std::size_t(2));
+    CHECK_EQ(tree.ItemsOf(tree.ItemsOf(data)[1])[1].integer, std::int64_t(3));
+    CHECK(tree.ItemsOf(data)[2].kind == form::ValueKind::Set);
+    CHECK(tree.ItemsOf(data)[3].kind == form::ValueKind::String);
+    CHECK_EQ(At(tree.ItemsOf(data)[1].position), "16:15");
 }
 
 TEST(acceptsNestingUpToLimit)
 {
     std::string largest = WithValue("'x'");
-    largest += std::string(form::maxSourceBytes - largest.size(), ' ');
+    largest += std::string(form::MaxSourceBytes - largest.size(), ' ');
     const std::pair<const char*, std::string> cases[] = {
-        {"objects", NestedObjects(form::maxNestingDepth)},
-        {"lists inside the root object", NestedLists(form::maxNestingDepth - 1)},
+        {"objects", NestedObjects(form::MaxNestingDepth)},
+        {"lists inside the root object", NestedLists(form::MaxNestingDepth - 1)},
         {"largest description", largest},
     };
     for (const auto& [name, source] : cases)
-        CHECK_EQ(name + (": " + Failure(form::parseForm(source))), name + std::string(": "));
+        CHECK_EQ(name + (": " + Failure(form::ParseForm(source))), name + std::string(": "));
 }
 
 TEST(decodesStrings)
@@ -177,7 +177,7 @@ TEST(decodesStrings)
         std::string value;
         std::string expected;
     };
-    const std::string longest(form::maxStringBytes, 'x');
+    const std::string longest(form::MaxStringBytes, 'x');
     const Case cases[] = {
         {"plain", "'Hello'", "Hello"},
         {"empty", "''", ""},
@@ -206,13 +206,13 @@ TEST(decodesStrings)
         {"longest string in pieces", "'" + longest.substr(1) + "' + 'y'", longest.substr(1) + "y"},
     };
     for (const Case& c : cases) {
-        const form::ParseResult result = form::parseForm(WithValue(c.value));
+        const form::ParseResult result = form::ParseForm(WithValue(c.value));
         CHECK_EQ(c.name + (": " + Failure(result)), c.name + std::string(": "));
         if (!result.tree)
             continue;
         const form::Value& value = OnlyValue(result);
         CHECK(value.kind == form::ValueKind::String);
-        CHECK_EQ(c.name + (": " + std::string(result.tree->text(value))), c.name + (": " + c.expected));
+        CHECK_EQ(c.name + (": " + std::string(result.tree->TextOf(value))), c.name + (": " + c.expected));
     }
 }
 
@@ -237,7 +237,7 @@ TEST(readsIntegers)
         {"-$8000000000000000", std::numeric_limits<std::int64_t>::min()},
     };
     for (const Case& c : cases) {
-        const form::ParseResult result = form::parseForm(WithValue(c.value));
+        const form::ParseResult result = form::ParseForm(WithValue(c.value));
         CHECK_EQ(c.value + (": " + Failure(result)), c.value + std::string(": "));
         if (!result.tree)
             continue;
@@ -256,9 +256,9 @@ TEST(reportsFirstError)
         std::string message;
     };
     static constexpr char nulInString[] = "object A: B\n  Caption = 'a\0b'\nend\n";
-    const std::string longest(form::maxStringBytes, 'x');
+    const std::string longest(form::MaxStringBytes, 'x');
     std::string huge = WithValue("'x'");
-    huge += std::string(form::maxSourceBytes - huge.size() + 1, ' ');
+    huge += std::string(form::MaxSourceBytes - huge.size() + 1, ' ');
     const Case cases[] = {
         // Structure
         {"empty input", "", 1, 1, "expected 'object', found end of input"},
@@ -377,9 +377,9 @@ TEST(reportsFirstError)
             "expected '=' after 'Left', found '1'"},
 
         // Hostile depth
-        {"objects too deep", NestedObjects(form::maxNestingDepth + 1), form::maxNestingDepth + 1, 1,
+        {"objects too deep", NestedObjects(form::MaxNestingDepth + 1), form::MaxNestingDepth + 1, 1,
             "nested more than 64 levels deep"},
-        {"lists too deep", NestedLists(form::maxNestingDepth), 2, 7 + form::maxNestingDepth - 1,
+        {"lists too deep", NestedLists(form::MaxNestingDepth), 2, 7 + form::MaxNestingDepth - 1,
             "nested more than 64 levels deep"},
 
         // Hostile size
@@ -390,7 +390,7 @@ TEST(reportsFirstError)
         {"description too large", huge, 1, 1, "the description is longer than 1048576 bytes"},
     };
     for (const Case& c : cases) {
-        const form::ParseResult result = form::parseForm(c.source);
+        const form::ParseResult result = form::ParseForm(c.source);
         CHECK(!result.tree);
         CHECK_EQ(c.name + (": " + Failure(result)), c.name + (": " + At({c.line, c.column}) + ": " + c.message));
     }

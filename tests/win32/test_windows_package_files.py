@@ -10,6 +10,8 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
+import msi_rules
+
 EXE = os.environ["HALFBOTTLE_PACKAGED_EXE"]
 MSI = os.environ["HALFBOTTLE_MSI"]
 ZIP = os.environ["HALFBOTTLE_ZIP"]
@@ -19,6 +21,7 @@ SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)
 TITLE = "Проверь себя!"
 # Never to change: a later version replaces an installed one only under the same code.
 UPGRADE_CODES = {"x86": "{3F2A8D17-5C4E-4A9B-8B6D-1E7C0A9F3D32}", "x64": "{6C1B5E5A-7F3D-4B8E-9E8C-2D4A1F0B7C64}"}
+OTHER_ARCH = {"x86": "x64", "x64": "x86"}[ARCH]
 SUPPORTED_OS = {
     "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  # 7
     "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  # 8
@@ -82,10 +85,15 @@ def version_strings(data):
     return versions, strings, translations
 
 
-def msi_table(table):
-    lines = run(["msiinfo", "export", MSI, table]).decode("utf-8").split("\r\n")
+def msi_table(table, package=MSI):
+    lines = run(["msiinfo", "export", package, table]).decode("utf-8").split("\r\n")
     header = lines[0].split("\t")
     return [dict(zip(header, line.split("\t"))) for line in lines[3:] if line]
+
+
+def msi_tables(package=MSI):
+    return {name: msi_table(name, package) for name in run(["msiinfo", "tables", package]).decode().split()
+            if not name.startswith("_")}
 
 
 class Resources(unittest.TestCase):
@@ -163,8 +171,87 @@ class Installer(unittest.TestCase):
     def test_shortcut_to_the_program_with_the_icon(self):
         shortcuts = msi_table("Shortcut")
         self.assertEqual([(s["Directory_"], s["Name"], s["Target"], s["Icon_"]) for s in shortcuts],
-                         [("ProgramMenuFolder", TITLE, "[#halfbottle.exe]", "halfbottle.ico")])
+                         [("ProgramMenuFolder", TITLE, "[INSTALLDIR]halfbottle.exe", "halfbottle.ico")])
         self.assertRegex(shortcuts[0]["Description"], "[а-я]")
+
+    def test_the_program_file_carries_the_version_and_language_of_its_resource(self):
+        # An unversioned file would be replaced by date, and checked by its hash.
+        versions, _, translations = version_strings(resource(16))
+        files = msi_table("File")
+        self.assertEqual([(f["FileName"], f["Version"], f["Language"]) for f in files],
+                         [("halfbottle.exe", ".".join(map(str, versions["file"])), str(translations[0][0]))])
+        self.assertEqual(msi_table("MsiFileHash"), [])
+
+    def test_upgrades_replace_either_width_of_this_or_an_older_version(self):
+        own, other = UPGRADE_CODES[ARCH], UPGRADE_CODES[OTHER_ARCH]
+        # (code, minimum, maximum, attributes): 256 and 512 include the minimum and the
+        # maximum, 2 only detects, 1 carries the installed features over.
+        self.assertEqual(sorted((u["UpgradeCode"], u["VersionMin"], u["VersionMax"], int(u["Attributes"]))
+                                for u in msi_table("Upgrade")), sorted([
+            (own, "", "1.0", 1 | 512), (own, "1.0", "", 2),
+            (other, "0.0.0", "1.0", 256 | 512), (other, "1.0", "", 2),
+        ]))
+        refusals = {row["Condition"]: row["Description"] for row in msi_table("LaunchCondition")}
+        self.assertEqual(set(refusals), {"NOT WIX_DOWNGRADE_DETECTED", "NOT OTHER_WIDTH_NEWER_FOUND"})
+        for text in refusals.values():
+            self.assertRegex(text, "более новая версия")
+
+
+class ValidationRules(unittest.TestCase):
+    """The package against the installer's validation rules that apply to it,
+    and each rule against the fault it is there to find."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tables = msi_tables()
+
+    def test_the_package_keeps_the_rules(self):
+        # Replacing the very version it is, for a rebuilt package, is the one warning, by design.
+        self.assertEqual(msi_rules.problems(self.tables),
+                         ["ICE61 (a warning): upgrade WIX_UPGRADE_DETECTED removes this very version too"])
+
+    def test_each_rule_finds_its_fault(self):
+        def shortcut(**changes):
+            return ("Shortcut", lambda row: row.update(changes))
+
+        def component(name, **changes):
+            return ("Component", lambda row: row["Component"] == name and row.update(changes))
+
+        def registry(**changes):
+            return ("Registry", lambda row: row.update(changes))
+
+        program = next(row["Component_"] for row in self.tables["File"])
+        faults = [
+            # The shortcut kept by the program's file, as a shortcut beside its target would be.
+            ("ICE43", [shortcut(Component_=program)]),
+            ("ICE57", [shortcut(Component_=program)]),
+            ("ICE38", [component("StartMenuShortcut", Attributes="0", KeyPath="")]),
+            ("ICE38", [registry(Root="2")]),
+            ("ICE43", [registry(Root="2")]),
+            ("ICE69", [shortcut(Target="[#halfbottle.exe]")]),
+            ("ICE91", [shortcut(Directory_="PersonalFolder")]),
+            ("ICE90", [shortcut(Directory_="MENUFOLDER")]),
+            ("ICE64", [shortcut(Directory_="MenuSubfolder")]),
+            ("ICE60", [("File", lambda row: row.update(Language=""))]),
+            ("MsiFileHash", [("MsiFileHash", None)]),
+            ("ICE61", [("Property", lambda row: row["Property"] == "SecureCustomProperties" and
+                        row.update(Value="WIX_UPGRADE_DETECTED"))]),
+        ]
+        if ARCH == "x64":
+            faults.append(("ICE80", [component(program, Attributes="0")]))
+        for rule, changes in faults:
+            with self.subTest(rule=rule, changes=changes):
+                tables = {name: [dict(row) for row in rows] for name, rows in self.tables.items()}
+                tables["Directory"] += [
+                    {"Directory": "MENUFOLDER", "Directory_Parent": "ProgramMenuFolder", "DefaultDir": "Menu"},
+                    {"Directory": "MenuSubfolder", "Directory_Parent": "ProgramMenuFolder", "DefaultDir": "Sub"}]
+                for table, change in changes:
+                    if change is None:
+                        tables[table] = [{"File_": "halfbottle.exe"}]
+                    for row in tables[table] if change else []:
+                        change(row)
+                found = [problem for problem in msi_rules.problems(tables) if not problem.startswith("ICE61 (a")]
+                self.assertTrue(any(problem.startswith(rule + ":") for problem in found), found)
 
 
 class PortableZip(unittest.TestCase):

@@ -23,7 +23,7 @@ struct Position {
 };
 
 using Index = std::uint32_t;
-inline constexpr Index noIndex = ~Index{0};
+inline constexpr Index NoIndex = ~Index{0};
 
 // A text in the tree's store.
 struct Text {
@@ -47,7 +47,7 @@ enum class ValueKind : std::uint8_t {
 
 struct Value {
     ValueKind kind = ValueKind::Integer;
-    Index next = noIndex; // the next item of the set or list this one is in
+    Index next = NoIndex; // the next item of the set or list this one is in
     Position position;
     union {
         std::int64_t integer = 0; // Integer
@@ -59,7 +59,7 @@ struct Value {
 struct Property {
     Text path{}; // as written, without blanks: Font.Height
     Position position; // of the first name of the path
-    Index next = noIndex;
+    Index next = NoIndex;
     Value value;
 };
 
@@ -71,7 +71,7 @@ struct Object {
     Position classPosition;
     Chain properties{};
     Chain children{};
-    Index next = noIndex;
+    Index next = NoIndex;
 };
 
 // The nodes of one chain, in order.
@@ -80,33 +80,33 @@ public:
     class iterator {
     public:
         iterator(const std::deque<Node>* nodes, Index at)
-            : nodes_(nodes)
-            , at_(at)
+            : m_nodes(nodes)
+            , m_at(at)
         {
         }
-        const Node& operator*() const { return (*nodes_)[at_]; }
-        const Node* operator->() const { return &(*nodes_)[at_]; }
+        const Node& operator*() const { return (*m_nodes)[m_at]; }
+        const Node* operator->() const { return &(*m_nodes)[m_at]; }
         iterator& operator++()
         {
-            at_ = (*nodes_)[at_].next;
+            m_at = (*m_nodes)[m_at].next;
             return *this;
         }
-        bool operator==(const iterator& other) const { return at_ == other.at_; }
+        bool operator==(const iterator& other) const { return m_at == other.m_at; }
 
     private:
-        const std::deque<Node>* nodes_;
-        Index at_;
+        const std::deque<Node>* m_nodes;
+        Index m_at;
     };
 
     Nodes(const std::deque<Node>& nodes, Chain chain)
-        : nodes_(&nodes)
-        , chain_(chain)
+        : m_nodes(&nodes)
+        , m_chain(chain)
     {
     }
-    std::size_t size() const { return chain_.count; }
-    bool empty() const { return chain_.count == 0; }
-    iterator begin() const { return {nodes_, empty() ? noIndex : chain_.first}; }
-    iterator end() const { return {nodes_, noIndex}; }
+    std::size_t size() const { return m_chain.count; }
+    bool empty() const { return m_chain.count == 0; }
+    iterator begin() const { return {m_nodes, empty() ? NoIndex : m_chain.first}; }
+    iterator end() const { return {m_nodes, NoIndex}; }
     // Walks the chain: for tests and short lists.
     const Node& operator[](std::size_t i) const
     {
@@ -117,8 +117,8 @@ public:
     }
 
 private:
-    const std::deque<Node>* nodes_;
-    Chain chain_;
+    const std::deque<Node>* m_nodes;
+    Chain m_chain;
 };
 
 class Parser;
@@ -126,24 +126,24 @@ class Parser;
 // A whole description: its root object and everything below it.
 class Tree {
 public:
-    const Object& root() const { return objects_.front(); }
+    const Object& Root() const { return m_objects.front(); }
 
-    std::string_view text(Text text) const { return std::string_view(text_).substr(text.offset, text.length); }
+    std::string_view TextOf(Text text) const { return std::string_view(m_text).substr(text.offset, text.length); }
     // Of a String or an Identifier; empty for other kinds.
-    std::string_view text(const Value& value) const
+    std::string_view TextOf(const Value& value) const
     {
-        return value.kind == ValueKind::String || value.kind == ValueKind::Identifier ? text(value.text)
+        return value.kind == ValueKind::String || value.kind == ValueKind::Identifier ? TextOf(value.text)
                                                                                       : std::string_view();
     }
     // Font.Height -> {"Font", "Height"}
-    std::vector<std::string_view> path(const Property& property) const;
+    std::vector<std::string_view> PathOf(const Property& property) const;
 
-    Nodes<Property> properties(const Object& object) const { return {properties_, object.properties}; }
-    Nodes<Object> children(const Object& object) const { return {objects_, object.children}; }
+    Nodes<Property> PropertiesOf(const Object& object) const { return {m_properties, object.properties}; }
+    Nodes<Object> ChildrenOf(const Object& object) const { return {m_objects, object.children}; }
     // Of a Set or a List; none for other kinds.
-    Nodes<Value> items(const Value& value) const
+    Nodes<Value> ItemsOf(const Value& value) const
     {
-        return {values_, value.kind == ValueKind::Set || value.kind == ValueKind::List ? value.items : Chain{}};
+        return {m_values, value.kind == ValueKind::Set || value.kind == ValueKind::List ? value.items : Chain{}};
     }
 
 private:
@@ -152,10 +152,10 @@ private:
     // Deques: they grow without copying what they hold, so a reference to a
     // node stays good while its children are read, and the peak stays near
     // what the tree holds.
-    std::deque<Object> objects_;
-    std::deque<Property> properties_;
-    std::deque<Value> values_; // items of sets and lists; a property holds its own value
-    std::string text_;
+    std::deque<Object> m_objects;
+    std::deque<Property> m_properties;
+    std::deque<Value> m_values; // items of sets and lists; a property holds its own value
+    std::string m_text;
 };
 
 } // namespace form

@@ -1,7 +1,5 @@
 #include "FormLexer.h"
 
-#include "FormParser.h"
-
 #include <cstdio>
 #include <utility>
 
@@ -9,13 +7,13 @@ namespace form {
 
 namespace {
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isIdentifierChar(char c) { return isLetter(c) || isDigit(c); }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentifierChar(char c) { return IsLetter(c) || IsDigit(c); }
 
-int hexDigit(char c)
+int HexDigit(char c)
 {
-    if (isDigit(c))
+    if (IsDigit(c))
         return c - '0';
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
@@ -24,7 +22,7 @@ int hexDigit(char c)
     return -1;
 }
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 struct CodePoint {
     char32_t value = 0;
@@ -33,7 +31,7 @@ struct CodePoint {
 
 // Strict: overlong forms, surrogates and values past U+10FFFF are rejected,
 // so everything the reader hands on is valid UTF-8.
-CodePoint decodeUtf8(std::string_view bytes)
+CodePoint DecodeUtf8(std::string_view bytes)
 {
     const auto lead = static_cast<unsigned char>(bytes[0]);
     if (lead < 0x80)
@@ -55,7 +53,7 @@ CodePoint decodeUtf8(std::string_view bytes)
     if (bytes.size() < length)
         return {};
     for (std::size_t i = 1; i < length; ++i) {
-        if (!isContinuationByte(bytes[i]))
+        if (!IsContinuationByte(bytes[i]))
             return {};
         value = (value << 6) | (static_cast<unsigned char>(bytes[i]) & 0x3Fu);
     }
@@ -66,7 +64,7 @@ CodePoint decodeUtf8(std::string_view bytes)
     return {value, length};
 }
 
-void appendUtf8(std::string& out, char32_t c)
+void AppendUtf8(std::string& out, char32_t c)
 {
     auto byte = [&out](char32_t b) { out += static_cast<char>(static_cast<unsigned char>(b)); };
     if (c < 0x80) {
@@ -86,7 +84,7 @@ void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-std::string codePointName(char32_t c)
+std::string CodePointName(char32_t c)
 {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "U+%04X", static_cast<unsigned>(c));
@@ -95,70 +93,73 @@ std::string codePointName(char32_t c)
 
 // Control characters are invisible when quoted; anything non-ASCII gets its
 // code too, because a Cyrillic 'с' in 'сlRed' looks exactly like a Latin one.
-std::string describeCharacter(char32_t c, std::string_view utf8)
+std::string DescribeCharacter(char32_t c, std::string_view utf8)
 {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-        return codePointName(c);
+        return CodePointName(c);
     std::string quoted = "'" + std::string(utf8) + "'";
     if (c >= 0x80)
-        quoted += " (" + codePointName(c) + ")";
+        quoted += " (" + CodePointName(c) + ")";
     return quoted;
 }
 
 } // namespace
 
 Lexer::Lexer(std::string_view utf8Source)
-    : source_(utf8Source)
+    : m_source(utf8Source)
 {
     // Editors on some systems write a byte order mark; it is not part of the text.
-    if (source_.substr(0, 3) == "\xEF\xBB\xBF")
-        offset_ = 3;
+    if (m_source.substr(0, 3) == "\xEF\xBB\xBF")
+        m_offset = 3;
 }
 
-char Lexer::peek(std::size_t ahead) const { return offset_ + ahead < source_.size() ? source_[offset_ + ahead] : '\0'; }
-
-void Lexer::step()
+char Lexer::Peek(std::size_t ahead) const
 {
-    ++offset_;
-    ++position_.column;
+    return m_offset + ahead < m_source.size() ? m_source[m_offset + ahead] : '\0';
 }
 
-ParseError Lexer::errorAt(Position position, std::string message) const
+void Lexer::Step()
+{
+    ++m_offset;
+    ++m_position.column;
+}
+
+ParseError Lexer::ErrorAt(Position position, std::string message) const
 {
     return ParseError{position, std::move(message)};
 }
 
-std::variant<Token, ParseError> Lexer::next()
+std::variant<Token, ParseError> Lexer::Next()
 {
-    for (; offset_ < source_.size(); ++offset_) {
-        const char c = source_[offset_];
+    for (; m_offset < m_source.size(); ++m_offset) {
+        const char c = m_source[m_offset];
         if (c == '\n') {
-            ++position_.line;
-            position_.column = 1;
+            ++m_position.line;
+            m_position.column = 1;
         } else if (c == ' ' || c == '\t' || c == '\r') {
-            ++position_.column;
+            ++m_position.column;
         } else {
             break;
         }
     }
-    if (offset_ >= source_.size()) {
+    if (m_offset >= m_source.size()) {
         Token end;
-        end.position = position_;
+        end.position = m_position;
         return end;
     }
 
     // A failed token leaves the lexer where the token began, so asking again
     // gives the same error instead of a confusing follow-up.
-    const std::size_t startOffset = offset_;
-    const Position startPosition = position_;
+    const std::size_t startOffset = m_offset;
+    const Position startPosition = m_position;
     std::variant<Token, ParseError> result = [this]() -> std::variant<Token, ParseError> {
-        const char c = peek();
-        if (isLetter(c))
-            return identifier();
-        if (isDigit(c) || c == '$')
-            return integer();
+        const char c = Peek();
+        if (IsLetter(c))
+            return ReadIdentifier();
+        if (IsDigit(c) || c == '$')
+            return ReadInteger();
         if (c == '\'' || c == '#')
-            return string();
+            return ReadString();
         TokenKind kind;
         switch (c) {
         case '=': kind = TokenKind::Equals; break;
@@ -171,143 +172,144 @@ std::variant<Token, ParseError> Lexer::next()
         case ',': kind = TokenKind::Comma; break;
         case '+': kind = TokenKind::Plus; break;
         case '-': kind = TokenKind::Minus; break;
-        default: return unexpectedCharacter();
+        default: return UnexpectedCharacter();
         }
         Token symbol;
         symbol.kind = kind;
-        symbol.position = position_;
-        symbol.spelling = source_.substr(offset_, 1);
-        step();
+        symbol.position = m_position;
+        symbol.spelling = m_source.substr(m_offset, 1);
+        Step();
         return symbol;
     }();
     if (std::holds_alternative<ParseError>(result)) {
-        offset_ = startOffset;
-        position_ = startPosition;
+        m_offset = startOffset;
+        m_position = startPosition;
     }
     return result;
 }
 
-std::variant<Token, ParseError> Lexer::identifier()
+std::variant<Token, ParseError> Lexer::ReadIdentifier()
 {
     Token token;
     token.kind = TokenKind::Identifier;
-    token.position = position_;
-    const std::size_t start = offset_;
-    while (isIdentifierChar(peek()))
-        step();
-    token.spelling = source_.substr(start, offset_ - start);
+    token.position = m_position;
+    const std::size_t start = m_offset;
+    while (IsIdentifierChar(Peek()))
+        Step();
+    token.spelling = m_source.substr(start, m_offset - start);
     return token;
 }
 
-std::variant<Token, ParseError> Lexer::integer()
+std::variant<Token, ParseError> Lexer::ReadInteger()
 {
     constexpr std::uint64_t limit = std::uint64_t{1} << 63;
     Token token;
     token.kind = TokenKind::Integer;
-    token.position = position_;
-    const std::size_t start = offset_;
+    token.position = m_position;
+    const std::size_t start = m_offset;
     std::uint64_t value = 0;
-    if (peek() == '$') {
-        step();
-        if (hexDigit(peek()) < 0)
-            return errorAt(token.position, "expected a hex digit after '$'");
-        for (int digit; (digit = hexDigit(peek())) >= 0; step()) {
+    if (Peek() == '$') {
+        Step();
+        if (HexDigit(Peek()) < 0)
+            return ErrorAt(token.position, "expected a hex digit after '$'");
+        for (int digit; (digit = HexDigit(Peek())) >= 0; Step()) {
             const auto d = static_cast<std::uint64_t>(digit);
             if (value > (limit - d) / 16)
-                return errorAt(token.position, "integer out of range");
+                return ErrorAt(token.position, "integer out of range");
             value = value * 16 + d;
         }
     } else {
-        for (; isDigit(peek()); step()) {
-            const auto d = static_cast<std::uint64_t>(peek() - '0');
+        for (; IsDigit(Peek()); Step()) {
+            const auto d = static_cast<std::uint64_t>(Peek() - '0');
             if (value > (limit - d) / 10)
-                return errorAt(token.position, "integer out of range");
+                return ErrorAt(token.position, "integer out of range");
             value = value * 10 + d;
         }
     }
     // '12px' or '$FFG' is a typo, not a number followed by a name.
-    if (isIdentifierChar(peek()))
-        return errorAt(position_, "unexpected character '" + std::string(1, peek()) + "' after a number");
-    token.spelling = source_.substr(start, offset_ - start);
+    if (IsIdentifierChar(Peek()))
+        return ErrorAt(m_position, "unexpected character '" + std::string(1, Peek()) + "' after a number");
+    token.spelling = m_source.substr(start, m_offset - start);
     token.magnitude = value;
     return token;
 }
 
-std::variant<Token, ParseError> Lexer::string()
+std::variant<Token, ParseError> Lexer::ReadString()
 {
     Token token;
     token.kind = TokenKind::String;
-    token.position = position_;
-    const std::size_t start = offset_;
+    token.position = m_position;
+    const std::size_t start = m_offset;
     for (;;) {
-        if (peek() == '\'') {
-            const Position quote = position_;
-            step();
+        if (Peek() == '\'') {
+            const Position quote = m_position;
+            Step();
             for (;;) {
-                if (offset_ >= source_.size() || peek() == '\n' || peek() == '\r')
-                    return errorAt(quote, "unterminated string");
-                if (peek() == '\'') {
-                    step();
-                    if (peek() != '\'')
+                if (m_offset >= m_source.size() || Peek() == '\n' || Peek() == '\r')
+                    return ErrorAt(quote, "unterminated string");
+                if (Peek() == '\'') {
+                    Step();
+                    if (Peek() != '\'')
                         break;
                     token.text += '\'';
-                    step();
+                    Step();
                     continue;
                 }
                 // Would cut the text short wherever it becomes a C string; #0 is refused for the same reason.
-                if (peek() == '\0')
-                    return errorAt(position_, "unexpected character U+0000 in a string");
-                const CodePoint c = decodeUtf8(source_.substr(offset_));
+                if (Peek() == '\0')
+                    return ErrorAt(m_position, "unexpected character U+0000 in a string");
+                const CodePoint c = DecodeUtf8(m_source.substr(m_offset));
                 if (c.length == 0)
-                    return errorAt(position_, "invalid UTF-8");
-                token.text += source_.substr(offset_, c.length);
-                offset_ += c.length;
-                ++position_.column;
+                    return ErrorAt(m_position, "invalid UTF-8");
+                token.text += m_source.substr(m_offset, c.length);
+                m_offset += c.length;
+                ++m_position.column;
             }
-        } else if (peek() == '#') {
-            const Position hash = position_;
-            step();
-            const std::size_t digits = offset_;
-            if (!isDigit(peek()))
-                return errorAt(hash, "expected a digit after '#'");
+        } else if (Peek() == '#') {
+            const Position hash = m_position;
+            Step();
+            const std::size_t digits = m_offset;
+            if (!IsDigit(Peek()))
+                return ErrorAt(hash, "expected a digit after '#'");
             char32_t code = 0;
-            for (; isDigit(peek()); step()) {
+            for (; IsDigit(Peek()); Step()) {
                 if (code <= 0x10FFFF)
-                    code = code * 10 + static_cast<char32_t>(peek() - '0');
+                    code = code * 10 + static_cast<char32_t>(Peek() - '0');
             }
-            if (isIdentifierChar(peek()))
-                return errorAt(
-                    position_, "unexpected character '" + std::string(1, peek()) + "' after a character code");
+            if (IsIdentifierChar(Peek()))
+                return ErrorAt(
+                    m_position, "unexpected character '" + std::string(1, Peek()) + "' after a character code");
             if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-                return errorAt(
-                    hash, "invalid character code " + excerpt(source_.substr(digits - 1, offset_ - digits + 1)));
-            appendUtf8(token.text, code);
+                return ErrorAt(
+                    hash, "invalid character code " + Excerpt(m_source.substr(digits - 1, m_offset - digits + 1)));
+            AppendUtf8(token.text, code);
         } else {
             break;
         }
     }
-    if (token.text.size() > maxStringBytes)
-        return errorAt(token.position, "string longer than " + std::to_string(maxStringBytes) + " bytes");
-    token.spelling = source_.substr(start, offset_ - start);
+    if (token.text.size() > MaxStringBytes)
+        return ErrorAt(token.position, "string longer than " + std::to_string(MaxStringBytes) + " bytes");
+    token.spelling = m_source.substr(start, m_offset - start);
     return token;
 }
 
-std::variant<Token, ParseError> Lexer::unexpectedCharacter()
+std::variant<Token, ParseError> Lexer::UnexpectedCharacter()
 {
-    const CodePoint c = decodeUtf8(source_.substr(offset_));
+    const CodePoint c = DecodeUtf8(m_source.substr(m_offset));
     if (c.length == 0)
-        return errorAt(position_, "invalid UTF-8");
-    return errorAt(position_, "unexpected character " + describeCharacter(c.value, source_.substr(offset_, c.length)));
+        return ErrorAt(m_position, "invalid UTF-8");
+    return ErrorAt(
+        m_position, "unexpected character " + DescribeCharacter(c.value, m_source.substr(m_offset, c.length)));
 }
 
-std::string excerpt(std::string_view utf8)
+std::string Excerpt(std::string_view utf8)
 {
     // A paragraph of text, or a name a megabyte long, would drown the message.
     constexpr std::size_t shown = 60;
     std::size_t cut = 0;
     std::size_t count = 0;
-    while (cut < utf8.size() && (count < shown || isContinuationByte(utf8[cut]))) {
-        if (!isContinuationByte(utf8[cut]))
+    while (cut < utf8.size() && (count < shown || IsContinuationByte(utf8[cut]))) {
+        if (!IsContinuationByte(utf8[cut]))
             ++count;
         ++cut;
     }
@@ -317,12 +319,12 @@ std::string excerpt(std::string_view utf8)
     return text;
 }
 
-std::string describe(const Token& token)
+std::string Describe(const Token& token)
 {
     switch (token.kind) {
     case TokenKind::End: return "end of input";
-    case TokenKind::String: return "string " + excerpt(token.spelling);
-    default: return "'" + excerpt(token.spelling) + "'";
+    case TokenKind::String: return "string " + Excerpt(token.spelling);
+    default: return "'" + Excerpt(token.spelling) + "'";
     }
 }
 

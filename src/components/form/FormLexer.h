@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormParser.h"
+#include "FormSyntax.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -44,27 +44,27 @@ public:
 
     // After an error the lexer does not move on: the reader stops at the
     // first error, so there is nothing to resynchronise for.
-    std::variant<Token, ParseError> next();
+    std::variant<Token, ParseError> Next();
 
 private:
-    char peek(std::size_t ahead = 0) const;
-    void step(); // over one ASCII character of the current line
-    ParseError errorAt(Position position, std::string message) const;
+    char Peek(std::size_t ahead = 0) const;
+    void Step(); // over one ASCII character of the current line
+    ParseError ErrorAt(Position position, std::string message) const;
 
-    std::variant<Token, ParseError> identifier();
-    std::variant<Token, ParseError> integer();
-    std::variant<Token, ParseError> string();
-    std::variant<Token, ParseError> unexpectedCharacter();
+    std::variant<Token, ParseError> ReadIdentifier();
+    std::variant<Token, ParseError> ReadInteger();
+    std::variant<Token, ParseError> ReadString();
+    std::variant<Token, ParseError> UnexpectedCharacter();
 
-    std::string_view source_;
-    std::size_t offset_ = 0;
-    Position position_{1, 1};
+    std::string_view m_source;
+    std::size_t m_offset = 0;
+    Position m_position{1, 1};
 };
 
 // The text as a message quotes it: at most 60 characters, then an ellipsis.
-std::string excerpt(std::string_view utf8);
+std::string Excerpt(std::string_view utf8);
 
 // How a message names a token: 'Caption', '=', string 'Hello', end of input.
-std::string describe(const Token& token);
+std::string Describe(const Token& token);
 
 } // namespace form

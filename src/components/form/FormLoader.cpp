@@ -15,12 +15,11 @@
 
 namespace form {
 
-LoadError::LoadError(const std::string& file_, Position position_, const std::string& message_)
-    : std::runtime_error(
-        file_ + ':' + std::to_string(position_.line) + ':' + std::to_string(position_.column) + ": " + message_)
-    , file(file_)
-    , position(position_)
-    , message(message_)
+LoadError::LoadError(const std::string& fileName, Position where, const std::string& what)
+    : std::runtime_error(fileName + ':' + std::to_string(where.line) + ':' + std::to_string(where.column) + ": " + what)
+    , file(fileName)
+    , position(where)
+    , message(what)
 {
 }
 
@@ -28,7 +27,7 @@ namespace {
 
 std::string Quoted(std::string_view text)
 {
-    return "'" + (text.size() <= 60 ? std::string(text) : excerpt(text)) + "'";
+    return "'" + (text.size() <= 60 ? std::string(text) : Excerpt(text)) + "'";
 }
 
 std::string DescribeValue(const Tree& tree, const Value& value)
@@ -36,7 +35,7 @@ std::string DescribeValue(const Tree& tree, const Value& value)
     switch (value.kind) {
     case ValueKind::Integer: return "the integer " + std::to_string(value.integer);
     case ValueKind::String: return "a string";
-    case ValueKind::Identifier: return "the identifier " + Quoted(tree.text(value));
+    case ValueKind::Identifier: return "the identifier " + Quoted(tree.TextOf(value));
     case ValueKind::Set: return "a set";
     case ValueKind::List: return "a list";
     }
@@ -83,15 +82,15 @@ public:
 
     void Read()
     {
-        const Object& root = m_tree.root();
+        const Object& root = m_tree.Root();
         const std::string_view rootClass = m_form.ClassType().name;
-        if (m_tree.text(root.className) != rootClass) {
+        if (m_tree.TextOf(root.className) != rootClass) {
             Fail(root.classPosition,
-                "the description is of class " + Quoted(m_tree.text(root.className)) + ", but the form is a "
+                "the description is of class " + Quoted(m_tree.TextOf(root.className)) + ", but the form is a "
                     + std::string(rootClass));
         }
-        m_form.SetName(std::string(m_tree.text(root.name)));
-        m_names.emplace(m_tree.text(root.name), Named{&m_form, root.namePosition});
+        m_form.SetName(std::string(m_tree.TextOf(root.name)));
+        m_names.emplace(m_tree.TextOf(root.name), Named{&m_form, root.namePosition});
         m_form.BeginLoading();
         m_controls.push_back({&m_form, &root});
 
@@ -132,23 +131,23 @@ private:
 
     void ReadObject(TControl* control, const Object& node)
     {
-        for (const Property& property : m_tree.properties(node))
+        for (const Property& property : m_tree.PropertiesOf(node))
             ReadProperty(control, property);
-        for (const Object& child : m_tree.children(node))
+        for (const Object& child : m_tree.ChildrenOf(node))
             ReadChild(control, child);
     }
 
     void ReadChild(TControl* container, const Object& node)
     {
-        const std::string_view name = m_tree.text(node.name);
+        const std::string_view name = m_tree.TextOf(node.name);
         if (const auto earlier = m_names.find(name); earlier != m_names.end()) {
             Fail(node.namePosition,
                 "duplicate name " + Quoted(name) + ", first used at " + std::to_string(earlier->second.position.line)
                     + ':' + std::to_string(earlier->second.position.column));
         }
-        const TClassInfo* info = m_registry.Find(m_tree.text(node.className));
+        const TClassInfo* info = m_registry.Find(m_tree.TextOf(node.className));
         if (!info)
-            Fail(node.classPosition, "unknown class " + Quoted(m_tree.text(node.className)));
+            Fail(node.classPosition, "unknown class " + Quoted(m_tree.TextOf(node.className)));
         if (!container->AcceptsControls())
             Fail(node.position, Describe(container) + " cannot hold other controls");
 
@@ -163,10 +162,9 @@ private:
 
     void ReadProperty(TControl* control, const Property& property)
     {
-        const std::string_view path = m_tree.text(property.path);
-        const auto unknown = [&] {
-            Fail(property.position, "unknown property " + Quoted(path) + " of " + Describe(control));
-        };
+        const std::string_view path = m_tree.TextOf(property.path);
+        const auto unknown
+            = [&] { Fail(property.position, "unknown property " + Quoted(path) + " of " + Describe(control)); };
         TObject* target = control;
         std::size_t start = 0;
         for (std::size_t dot = path.find('.'); dot != std::string_view::npos; dot = path.find('.', start)) {
@@ -189,8 +187,8 @@ private:
         Assign(target, *info, path, control, property.value);
     }
 
-    void Assign(TObject* target, const TPropertyInfo& info, std::string_view path, const TControl* control,
-        const Value& value)
+    void Assign(
+        TObject* target, const TPropertyInfo& info, std::string_view path, const TControl* control, const Value& value)
     {
         // Built only for a message: loading a good description builds none.
         const auto owner = [&] { return Quoted(path) + " of " + Describe(control); };
@@ -201,7 +199,7 @@ private:
         case TPropertyKind::Integer:
             if (value.kind != ValueKind::Integer)
                 expected("an integer");
-            if (const std::optional<IntegerRange> range = integerRange(path);
+            if (const std::optional<IntegerRange> range = IntegerRangeOf(path);
                 !range || value.integer < range->min || value.integer > range->max) {
                 if (!range)
                     Fail(value.position, owner() + " cannot be set from a form description");
@@ -212,7 +210,7 @@ private:
             info.set(*target, static_cast<long long>(value.integer));
             return;
         case TPropertyKind::Boolean: {
-            const std::string_view text = m_tree.text(value);
+            const std::string_view text = m_tree.TextOf(value);
             const bool isTrue = EqualsIgnoringCase(text, "True");
             if (value.kind != ValueKind::Identifier || !(isTrue || EqualsIgnoringCase(text, "False")))
                 expected("True or False");
@@ -222,19 +220,19 @@ private:
         case TPropertyKind::String:
             if (value.kind != ValueKind::String)
                 expected("a string");
-            info.set(*target, std::string(m_tree.text(value)));
+            info.set(*target, std::string(m_tree.TextOf(value)));
             return;
         case TPropertyKind::Strings: {
             if (value.kind != ValueKind::List)
                 expected("a list of strings, as ('a' 'b')");
             std::vector<std::string> strings;
-            strings.reserve(m_tree.items(value).size());
-            for (const Value& item : m_tree.items(value)) {
+            strings.reserve(m_tree.ItemsOf(value).size());
+            for (const Value& item : m_tree.ItemsOf(value)) {
                 if (item.kind != ValueKind::String) {
                     Fail(item.position,
                         owner() + " expects a list of strings, found " + DescribeValue(m_tree, item) + " in it");
                 }
-                strings.emplace_back(m_tree.text(item));
+                strings.emplace_back(m_tree.TextOf(item));
             }
             info.set(*target, std::move(strings));
             return;
@@ -249,7 +247,7 @@ private:
                         + DescribeValue(m_tree, value));
             }
             int bits = 0;
-            for (const Value& item : m_tree.items(value))
+            for (const Value& item : m_tree.ItemsOf(value))
                 bits |= Key(*info.enumeration, owner, item);
             info.set(*target, static_cast<long long>(bits));
             return;
@@ -257,7 +255,7 @@ private:
         case TPropertyKind::Component:
             if (value.kind != ValueKind::Identifier)
                 expected("the name of a component");
-            m_references.push_back({target, &info, control, path, m_tree.text(value), value.position});
+            m_references.push_back({target, &info, control, path, m_tree.TextOf(value), value.position});
             return;
         case TPropertyKind::Parts: return; // refused before
         case TPropertyKind::Event: BindEvent(*target, info, path, control, value); return;
@@ -266,7 +264,8 @@ private:
 
     template <class Owner> int Key(const TEnumInfo& enumeration, const Owner& owner, const Value& key) const
     {
-        const TEnumInfo::Key* found = key.kind == ValueKind::Identifier ? enumeration.Find(m_tree.text(key)) : nullptr;
+        const TEnumInfo::Key* found
+            = key.kind == ValueKind::Identifier ? enumeration.Find(m_tree.TextOf(key)) : nullptr;
         if (!found) {
             std::string keys;
             for (const TEnumInfo::Key& each : enumeration.keys)
@@ -282,7 +281,7 @@ private:
         const auto owner = [&] { return std::string(path) + " of " + Describe(control); };
         if (value.kind != ValueKind::Identifier)
             Fail(value.position, owner() + " expects the name of a handler, found " + DescribeValue(m_tree, value));
-        const std::string_view handlerName = m_tree.text(value);
+        const std::string_view handlerName = m_tree.TextOf(value);
         const THandlerInfo* handler = FindHandler(handlerName);
         if (!handler) {
             Fail(value.position,
@@ -338,7 +337,7 @@ private:
             const auto found = m_names.find(field.name);
             const auto owner = [&] { return "the field " + Quoted(field.name) + " of " + std::string(formClass.name); };
             if (found == m_names.end() || found->second.control == &m_form)
-                Fail(m_tree.root().position, owner() + " has no component in the description");
+                Fail(m_tree.Root().position, owner() + " has no component in the description");
             TControl* component = found->second.control;
             if (!component->InheritsFrom(*field.componentClass))
                 Component(field.name, *field.componentClass, owner(), found->second.position);
@@ -352,8 +351,8 @@ private:
             if (const auto problem = control->CheckLoaded()) {
                 // The last setting of the property to blame, else the object.
                 Position position = node->position;
-                for (const Property& property : m_tree.properties(*node)) {
-                    const std::string_view path = m_tree.text(property.path);
+                for (const Property& property : m_tree.PropertiesOf(*node)) {
+                    const std::string_view path = m_tree.TextOf(property.path);
                     if (path.substr(0, path.find('.')) == problem->property)
                         position = property.position;
                 }
@@ -388,7 +387,7 @@ private:
 
 void LoadFormText(TForm& form, std::string_view utf8Text, const std::string& displayName, const ClassRegistry& registry)
 {
-    const ParseResult parsed = parseForm(utf8Text);
+    const ParseResult parsed = ParseForm(utf8Text);
     if (parsed.error)
         throw LoadError(displayName, parsed.error->position, parsed.error->message);
     Reader(form, displayName, registry, *parsed.tree).Read();
@@ -398,7 +397,7 @@ void LoadForm(TForm& form, const std::string& resource, const std::string& displ
 {
     std::string error;
     // One byte past the limit is enough for the parser to refuse it.
-    const std::optional<std::string> text = WidgetSet().ReadResource(resource, maxSourceBytes + 1, error);
+    const std::optional<std::string> text = WidgetSet().ReadResource(resource, MaxSourceBytes + 1, error);
     if (!text)
         throw LoadError(displayName, Position{1, 1}, "cannot read the form description: " + error);
     LoadFormText(form, *text, displayName, registry);

@@ -10,7 +10,7 @@ namespace form {
 
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
+bool EqualsIgnoringCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -24,19 +24,19 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
     return true;
 }
 
-bool isKeyword(const Token& token, std::string_view lowerCaseKeyword)
+bool IsKeyword(const Token& token, std::string_view lowerCaseKeyword)
 {
-    return token.kind == TokenKind::Identifier && equalsIgnoringCase(token.spelling, lowerCaseKeyword);
+    return token.kind == TokenKind::Identifier && EqualsIgnoringCase(token.spelling, lowerCaseKeyword);
 }
 
 // 'object' and 'end' are reserved everywhere, so a forgotten value or name
 // is reported where it is missing, not several lines later.
-bool isName(const Token& token)
+bool IsName(const Token& token)
 {
-    return token.kind == TokenKind::Identifier && !isKeyword(token, "object") && !isKeyword(token, "end");
+    return token.kind == TokenKind::Identifier && !IsKeyword(token, "object") && !IsKeyword(token, "end");
 }
 
-bool startsValue(const Token& token)
+bool StartsValue(const Token& token)
 {
     switch (token.kind) {
     case TokenKind::Integer:
@@ -45,74 +45,74 @@ bool startsValue(const Token& token)
     case TokenKind::LeftParen:
     case TokenKind::Plus:
     case TokenKind::Minus: return true;
-    case TokenKind::Identifier: return isName(token);
+    case TokenKind::Identifier: return IsName(token);
     default: return false;
     }
 }
 
-std::string quoted(std::string_view text) { return "'" + excerpt(text) + "'"; }
+std::string Quoted(std::string_view text) { return "'" + Excerpt(text) + "'"; }
 
 } // namespace
 
 class Parser {
 public:
     explicit Parser(std::string_view source)
-        : lexer_(source)
+        : m_lexer(source)
     {
         // Every text in the tree is a part of the source, or shorter once decoded.
-        tree_.text_.reserve(source.size());
+        m_tree.m_text.reserve(source.size());
     }
 
-    ParseResult run(std::size_t size)
+    ParseResult Run(std::size_t size)
     {
         ParseResult result;
-        if (size > maxSourceBytes) {
+        if (size > MaxSourceBytes) {
             result.error
-                = ParseError{{1, 1}, "the description is longer than " + std::to_string(maxSourceBytes) + " bytes"};
+                = ParseError{{1, 1}, "the description is longer than " + std::to_string(MaxSourceBytes) + " bytes"};
             return result;
         }
-        if (parseForm())
-            result.tree = std::move(tree_);
+        if (ParseForm())
+            result.tree = std::move(m_tree);
         else
-            result.error = std::move(error_);
+            result.error = std::move(m_error);
         return result;
     }
 
 private:
-    // Every parse step returns false once error_ is set; nothing is retried.
-    [[nodiscard]] bool fail(Position position, std::string message)
+    // Every parse step returns false once m_error is set; nothing is retried.
+    [[nodiscard]] bool Fail(Position position, std::string message)
     {
-        error_ = ParseError{position, std::move(message)};
+        m_error = ParseError{position, std::move(message)};
         return false;
     }
 
-    [[nodiscard]] bool expected(std::string_view what)
+    [[nodiscard]] bool Expected(std::string_view what)
     {
-        return fail(current_.position, "expected " + std::string(what) + ", found " + describe(current_));
+        return Fail(m_current.position, "expected " + std::string(what) + ", found " + Describe(m_current));
     }
 
-    [[nodiscard]] bool advance()
+    [[nodiscard]] bool Advance()
     {
-        auto next = lexer_.next();
+        auto next = m_lexer.Next();
         if (auto* error = std::get_if<ParseError>(&next)) {
-            error_ = std::move(*error);
+            m_error = std::move(*error);
             return false;
         }
-        current_ = std::get<Token>(std::move(next));
+        m_current = std::get<Token>(std::move(next));
         return true;
     }
 
-    Text store(std::string_view text)
+    Text Store(std::string_view text)
     {
-        const auto offset = static_cast<std::uint32_t>(tree_.text_.size());
-        tree_.text_ += text;
+        const auto offset = static_cast<std::uint32_t>(m_tree.m_text.size());
+        m_tree.m_text += text;
         return Text{offset, static_cast<std::uint32_t>(text.size())};
     }
 
     // Appends to the text stored last.
-    void extend(Text& text, std::string_view more)
+    void Extend(Text& text, std::string_view more)
     {
-        tree_.text_ += more;
+        m_tree.m_text += more;
         text.length += static_cast<std::uint32_t>(more.size());
     }
 
@@ -129,126 +129,126 @@ private:
         return index;
     }
 
-    [[nodiscard]] bool parseForm()
+    [[nodiscard]] bool ParseForm()
     {
-        if (!advance())
+        if (!Advance())
             return false;
-        if (!isKeyword(current_, "object"))
-            return expected("'object'");
-        tree_.objects_.emplace_back();
-        if (!parseObject(tree_.objects_.front(), 1))
+        if (!IsKeyword(m_current, "object"))
+            return Expected("'object'");
+        m_tree.m_objects.emplace_back();
+        if (!ParseObject(m_tree.m_objects.front(), 1))
             return false;
-        if (current_.kind != TokenKind::End)
-            return fail(current_.position, "text after the end of the form");
+        if (m_current.kind != TokenKind::End)
+            return Fail(m_current.position, "text after the end of the form");
         return true;
     }
 
-    [[nodiscard]] bool parseObject(Object& object, int depth)
+    [[nodiscard]] bool ParseObject(Object& object, int depth)
     {
-        if (depth > maxNestingDepth)
-            return fail(current_.position, tooDeep());
-        object.position = current_.position;
-        if (!advance())
+        if (depth > MaxNestingDepth)
+            return Fail(m_current.position, TooDeep());
+        object.position = m_current.position;
+        if (!Advance())
             return false;
-        if (!isName(current_))
-            return expected("an object name after 'object'");
-        object.name = store(current_.spelling);
-        object.namePosition = current_.position;
-        const std::string_view name = current_.spelling;
-        if (!advance())
+        if (!IsName(m_current))
+            return Expected("an object name after 'object'");
+        object.name = Store(m_current.spelling);
+        object.namePosition = m_current.position;
+        const std::string_view name = m_current.spelling;
+        if (!Advance())
             return false;
-        if (current_.kind != TokenKind::Colon)
-            return expected("':' after " + quoted(name));
-        if (!advance())
+        if (m_current.kind != TokenKind::Colon)
+            return Expected("':' after " + Quoted(name));
+        if (!Advance())
             return false;
-        if (!isName(current_))
-            return expected("a class name after ':'");
-        object.className = store(current_.spelling);
-        object.classPosition = current_.position;
-        if (!advance())
+        if (!IsName(m_current))
+            return Expected("a class name after ':'");
+        object.className = Store(m_current.spelling);
+        object.classPosition = m_current.position;
+        if (!Advance())
             return false;
 
-        Index last = noIndex;
-        while (isName(current_)) {
-            const Index property = append(tree_.properties_, object.properties, last);
-            if (!parseProperty(tree_.properties_[property], depth))
+        Index last = NoIndex;
+        while (IsName(m_current)) {
+            const Index property = append(m_tree.m_properties, object.properties, last);
+            if (!ParseProperty(m_tree.m_properties[property], depth))
                 return false;
         }
-        last = noIndex;
-        while (isKeyword(current_, "object")) {
-            const Index child = append(tree_.objects_, object.children, last);
-            if (!parseObject(tree_.objects_[child], depth + 1))
+        last = NoIndex;
+        while (IsKeyword(m_current, "object")) {
+            const Index child = append(m_tree.m_objects, object.children, last);
+            if (!ParseObject(m_tree.m_objects[child], depth + 1))
                 return false;
         }
-        if (isKeyword(current_, "end"))
-            return advance();
+        if (IsKeyword(m_current, "end"))
+            return Advance();
 
-        if (current_.kind == TokenKind::End)
-            return expected("'end' to close object " + quoted(name));
-        if (isName(current_))
-            return fail(current_.position,
-                "property " + quoted(current_.spelling) + " must come before the child objects of " + quoted(name));
+        if (m_current.kind == TokenKind::End)
+            return Expected("'end' to close object " + Quoted(name));
+        if (IsName(m_current))
+            return Fail(m_current.position,
+                "property " + Quoted(m_current.spelling) + " must come before the child objects of " + Quoted(name));
         if (object.children.count == 0)
-            return expected("a property, 'object' or 'end' in object " + quoted(name));
-        return expected("'object' or 'end' in object " + quoted(name));
+            return Expected("a property, 'object' or 'end' in object " + Quoted(name));
+        return Expected("'object' or 'end' in object " + Quoted(name));
     }
 
-    [[nodiscard]] bool parseProperty(Property& property, int depth)
+    [[nodiscard]] bool ParseProperty(Property& property, int depth)
     {
-        property.position = current_.position;
-        property.path = store(current_.spelling);
-        if (!advance())
+        property.position = m_current.position;
+        property.path = Store(m_current.spelling);
+        if (!Advance())
             return false;
-        while (current_.kind == TokenKind::Dot) {
-            if (!advance())
+        while (m_current.kind == TokenKind::Dot) {
+            if (!Advance())
                 return false;
-            if (!isName(current_))
-                return expected("a name after '.'");
-            extend(property.path, ".");
-            extend(property.path, current_.spelling);
-            if (!advance())
+            if (!IsName(m_current))
+                return Expected("a name after '.'");
+            Extend(property.path, ".");
+            Extend(property.path, m_current.spelling);
+            if (!Advance())
                 return false;
         }
-        if (current_.kind != TokenKind::Equals)
-            return expected("'=' after " + quoted(tree_.text(property.path)));
-        if (!advance())
+        if (m_current.kind != TokenKind::Equals)
+            return Expected("'=' after " + Quoted(m_tree.TextOf(property.path)));
+        if (!Advance())
             return false;
-        if (!startsValue(current_))
-            return expected("a value after '='");
-        return parseValue(property.value, depth);
+        if (!StartsValue(m_current))
+            return Expected("a value after '='");
+        return ParseValue(property.value, depth);
     }
 
     // The caller has checked that the current token starts a value.
-    [[nodiscard]] bool parseValue(Value& value, int depth)
+    [[nodiscard]] bool ParseValue(Value& value, int depth)
     {
-        value.position = current_.position;
-        switch (current_.kind) {
+        value.position = m_current.position;
+        switch (m_current.kind) {
         case TokenKind::Plus:
         case TokenKind::Minus:
-        case TokenKind::Integer: return parseSignedInteger(value);
-        case TokenKind::String: return parseString(value);
-        case TokenKind::LeftBracket: return parseSet(value);
-        case TokenKind::LeftParen: return parseList(value, depth);
+        case TokenKind::Integer: return ParseSignedInteger(value);
+        case TokenKind::String: return ParseString(value);
+        case TokenKind::LeftBracket: return ParseSet(value);
+        case TokenKind::LeftParen: return ParseList(value, depth);
         default:
             value.kind = ValueKind::Identifier;
-            value.text = store(current_.spelling);
-            return advance();
+            value.text = Store(m_current.spelling);
+            return Advance();
         }
     }
 
-    [[nodiscard]] bool parseSignedInteger(Value& value)
+    [[nodiscard]] bool ParseSignedInteger(Value& value)
     {
         bool negative = false;
-        if (current_.kind == TokenKind::Plus || current_.kind == TokenKind::Minus) {
-            negative = current_.kind == TokenKind::Minus;
-            const std::string sign(current_.spelling);
-            if (!advance())
+        if (m_current.kind == TokenKind::Plus || m_current.kind == TokenKind::Minus) {
+            negative = m_current.kind == TokenKind::Minus;
+            const std::string sign(m_current.spelling);
+            if (!Advance())
                 return false;
-            if (current_.kind != TokenKind::Integer)
-                return expected("an integer after " + quoted(sign));
+            if (m_current.kind != TokenKind::Integer)
+                return Expected("an integer after " + Quoted(sign));
         }
         constexpr auto maxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        const std::uint64_t magnitude = current_.magnitude;
+        const std::uint64_t magnitude = m_current.magnitude;
         value.kind = ValueKind::Integer;
         if (negative) {
             // The lexer caps the magnitude at 2^63, which is exactly INT64_MIN.
@@ -256,98 +256,98 @@ private:
                                                     : -static_cast<std::int64_t>(magnitude);
         } else {
             if (magnitude > maxPositive)
-                return fail(current_.position, "integer out of range");
+                return Fail(m_current.position, "integer out of range");
             value.integer = static_cast<std::int64_t>(magnitude);
         }
-        return advance();
+        return Advance();
     }
 
     // The pieces go into the store one after another, so they join in place.
-    [[nodiscard]] bool parseString(Value& value)
+    [[nodiscard]] bool ParseString(Value& value)
     {
         value.kind = ValueKind::String;
-        value.text = store(current_.text);
-        if (!advance())
+        value.text = Store(m_current.text);
+        if (!Advance())
             return false;
-        while (current_.kind == TokenKind::Plus) {
-            if (!advance())
+        while (m_current.kind == TokenKind::Plus) {
+            if (!Advance())
                 return false;
-            if (current_.kind != TokenKind::String)
-                return expected("a string after '+'");
-            if (value.text.length + current_.text.size() > maxStringBytes)
-                return fail(current_.position, tooLong());
-            extend(value.text, current_.text);
-            if (!advance())
+            if (m_current.kind != TokenKind::String)
+                return Expected("a string after '+'");
+            if (value.text.length + m_current.text.size() > MaxStringBytes)
+                return Fail(m_current.position, TooLong());
+            Extend(value.text, m_current.text);
+            if (!Advance())
                 return false;
         }
         return true;
     }
 
-    [[nodiscard]] bool parseSet(Value& value)
+    [[nodiscard]] bool ParseSet(Value& value)
     {
         value.kind = ValueKind::Set;
         value.items = Chain{};
-        if (!advance())
+        if (!Advance())
             return false;
-        if (current_.kind == TokenKind::RightBracket)
-            return advance();
-        Index last = noIndex;
+        if (m_current.kind == TokenKind::RightBracket)
+            return Advance();
+        Index last = NoIndex;
         for (;;) {
-            if (!isName(current_))
-                return expected("an identifier in a set");
-            Value& item = tree_.values_[append(tree_.values_, value.items, last)];
+            if (!IsName(m_current))
+                return Expected("an identifier in a set");
+            Value& item = m_tree.m_values[append(m_tree.m_values, value.items, last)];
             item.kind = ValueKind::Identifier;
-            item.position = current_.position;
-            item.text = store(current_.spelling);
-            if (!advance())
+            item.position = m_current.position;
+            item.text = Store(m_current.spelling);
+            if (!Advance())
                 return false;
-            if (current_.kind == TokenKind::RightBracket)
-                return advance();
-            if (current_.kind != TokenKind::Comma)
-                return expected("',' or ']' in a set");
-            if (!advance())
+            if (m_current.kind == TokenKind::RightBracket)
+                return Advance();
+            if (m_current.kind != TokenKind::Comma)
+                return Expected("',' or ']' in a set");
+            if (!Advance())
                 return false;
         }
     }
 
-    [[nodiscard]] bool parseList(Value& value, int depth)
+    [[nodiscard]] bool ParseList(Value& value, int depth)
     {
-        if (depth + 1 > maxNestingDepth)
-            return fail(current_.position, tooDeep());
+        if (depth + 1 > MaxNestingDepth)
+            return Fail(m_current.position, TooDeep());
         value.kind = ValueKind::List;
         value.items = Chain{};
-        if (!advance())
+        if (!Advance())
             return false;
-        Index last = noIndex;
-        while (current_.kind != TokenKind::RightParen) {
-            if (!startsValue(current_))
-                return expected("a value or ')' in a list");
-            if (!parseValue(tree_.values_[append(tree_.values_, value.items, last)], depth + 1))
+        Index last = NoIndex;
+        while (m_current.kind != TokenKind::RightParen) {
+            if (!StartsValue(m_current))
+                return Expected("a value or ')' in a list");
+            if (!ParseValue(m_tree.m_values[append(m_tree.m_values, value.items, last)], depth + 1))
                 return false;
         }
-        return advance();
+        return Advance();
     }
 
-    static std::string tooLong() { return "string longer than " + std::to_string(maxStringBytes) + " bytes"; }
+    static std::string TooLong() { return "string longer than " + std::to_string(MaxStringBytes) + " bytes"; }
 
-    static std::string tooDeep() { return "nested more than " + std::to_string(maxNestingDepth) + " levels deep"; }
+    static std::string TooDeep() { return "nested more than " + std::to_string(MaxNestingDepth) + " levels deep"; }
 
-    Lexer lexer_;
-    Token current_;
-    std::optional<ParseError> error_;
-    Tree tree_;
+    Lexer m_lexer;
+    Token m_current;
+    std::optional<ParseError> m_error;
+    Tree m_tree;
 };
 
-std::vector<std::string_view> Tree::path(const Property& property) const
+std::vector<std::string_view> Tree::PathOf(const Property& property) const
 {
     std::vector<std::string_view> parts;
-    std::string_view rest = text(property.path);
+    std::string_view rest = TextOf(property.path);
     for (std::size_t dot; (dot = rest.find('.')) != std::string_view::npos; rest.remove_prefix(dot + 1))
         parts.push_back(rest.substr(0, dot));
     parts.push_back(rest);
     return parts;
 }
 
-ParseResult parseForm(std::string_view utf8Source) { return Parser(utf8Source).run(utf8Source.size()); }
+ParseResult ParseForm(std::string_view utf8Source) { return Parser(utf8Source).Run(utf8Source.size()); }
 
 } // namespace form

@@ -1,28 +1,13 @@
 #pragma once
 
 #include "FormAst.h"
+#include "FormSyntax.h"
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace form {
-
-// What the reader takes at most, so that hostile input is refused with a
-// message instead of exhausting the stack or the memory. No real form comes
-// close to any of them.
-// Objects and lists together.
-inline constexpr int maxNestingDepth = 64;
-// The whole description, in bytes, a byte order mark included.
-inline constexpr std::size_t maxSourceBytes = 1024 * 1024;
-// One string value, pieces joined, in bytes of UTF-8.
-inline constexpr std::size_t maxStringBytes = 64 * 1024;
-
-struct ParseError {
-    Position position;
-    std::string message;
-};
 
 struct ParseResult {
     std::optional<Tree> tree;
@@ -31,6 +16,6 @@ struct ParseResult {
 
 // Parses a whole description: one root object and nothing after it. A
 // leading byte order mark is skipped.
-ParseResult parseForm(std::string_view utf8Source);
+ParseResult ParseForm(std::string_view utf8Source);
 
 } // namespace form

@@ -34,7 +34,7 @@ constexpr std::array<std::pair<std::string_view, IntegerRange>, 10> ranges{{
 
 } // namespace
 
-std::optional<IntegerRange> integerRange(std::string_view property)
+std::optional<IntegerRange> IntegerRangeOf(std::string_view property)
 {
     for (const auto& [name, range] : ranges) {
         if (name == property)

@@ -14,6 +14,6 @@ struct IntegerRange {
 // The values an integer property can hold, by its dotted name as a
 // description writes it ("Left", "Font.Height"); none for a name that is
 // not an integer property.
-std::optional<IntegerRange> integerRange(std::string_view property);
+std::optional<IntegerRange> IntegerRangeOf(std::string_view property);
 
 } // namespace form

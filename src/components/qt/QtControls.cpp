@@ -391,8 +391,24 @@ public:
     {
         if (wordWrap)
             return {width, m_label->heightForWidth(width)};
-        const QSize hint = m_label->sizeHint();
-        return {hint.width(), hint.height()};
+        // The label's size hint, for a plain text label with no frame, margin
+        // or indent such as this one, laid out once: sizeHint() also lays the
+        // text out twice more for the minimum size, which nothing here asks.
+        // An empty label lays nothing out, and is sized by rules of its own.
+        const QString text = m_label->text();
+        if (text.isEmpty()) {
+            const QSize hint = m_label->sizeHint();
+            return {hint.width(), hint.height()};
+        }
+        m_label->ensurePolished();
+        int flags = int(m_label->alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter));
+        if (m_label->buddy() && text.contains(u'&'))
+            flags |= Qt::TextShowMnemonic;
+        const QMargins margins = m_label->contentsMargins();
+        const int across = margins.left() + margins.right();
+        const int down = margins.top() + margins.bottom();
+        const QRect box = m_label->fontMetrics().boundingRect(QRect(0, 0, 2000 - across, 2000), flags, text);
+        return {box.width() + across, box.height() + down};
     }
     void SetFocusControl(TNativeControl* control) override
     {

@@ -66,8 +66,9 @@ void PageLoadIcon();
 char* PageProgramFile();
 // Allocated with malloc, `length` bytes; null, with the reason in `error`, if unreadable.
 char* PageReadResource(const char* name, int limit, int* length, char** error);
-int PageSystemColor(int which);
-int PageSystemColorsOnly();
+// colors: the window, its text, a button's face, its text, a form's face,
+// and 1 where forced colours are on.
+void PageSystemColors(int* colors);
 
 void PageShowBox(const char* title, const char* text, const char* description, int owner);
 // Waits, giving the page its turn, until the user does something.

@@ -496,9 +496,6 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('resize', function () {
         if (!Page.queue.some(function (event) { return event[0] === 5; })) Page.post(5, 0);
       });
-      ['(prefers-color-scheme: dark)', '(forced-colors: active)'].forEach(function (query) {
-        matchMedia(query).addEventListener('change', function () { Page.post(4, 0); });
-      });
     }
   },
 
@@ -555,15 +552,24 @@ mergeInto(LibraryManager.library, {
     return copy;
   },
 
-  PageSystemColor__deps: ['$Page'],
-  PageSystemColor: function (which) {
-    // A window's face is the page's own canvas: the browser's dark button
-    // face is a middle grey on which no colour keeps its hue at 4.5:1.
-    return Page.systemColor(['Field', 'FieldText', 'Canvas', 'CanvasText'][which]);
-  },
-
-  PageSystemColorsOnly: function () {
-    return matchMedia('(forced-colors: active)').matches ? 1 : 0;
+  PageSystemColors__deps: ['$Page'],
+  PageSystemColors: function (colors) {
+    // Read once for every control, and again only when the scheme or forced
+    // colours change: each reading is a style pass over the page.
+    if (!Page.colors) {
+      // A window's face is the page's own canvas, as a dialog's is on the
+      // web: the browser's dark button face is a middle grey on which no
+      // colour keeps its hue at 4.5:1.
+      Page.colors = ['Field', 'FieldText', 'Canvas', 'CanvasText', 'Canvas'].map(Page.systemColor);
+      Page.colors.push(matchMedia('(forced-colors: active)').matches ? 1 : 0);
+      ['(prefers-color-scheme: dark)', '(forced-colors: active)'].forEach(function (query) {
+        matchMedia(query).addEventListener('change', function () {
+          Page.colors = null;
+          Page.post(4, 0);
+        });
+      });
+    }
+    Page.colors.forEach(function (value, i) { HEAP32[(colors >> 2) + i] = value; });
   },
 
   PageShowBox__deps: ['$Page'],

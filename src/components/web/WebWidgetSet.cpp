@@ -74,20 +74,19 @@ void WidgetSet::Dispatch(const PageEvent& event)
     }
 }
 
-TRgb WidgetSet::SystemColor(TColor color) const
+TSystemColors WidgetSet::SystemColors() const
 {
-    switch (color) {
-    case Graphics::clWindow: return FromPacked(PageSystemColor(0));
-    case Graphics::clWindowText: return FromPacked(PageSystemColor(1));
-    case Graphics::clBtnFace: return FromPacked(PageSystemColor(2));
-    case Graphics::clBtnText: return FromPacked(PageSystemColor(3));
-    default: return DefaultFace();
-    }
+    int page[6] = {};
+    PageSystemColors(page);
+    TSystemColors colors;
+    colors.window = FromPacked(page[0]);
+    colors.windowText = FromPacked(page[1]);
+    colors.buttonFace = FromPacked(page[2]);
+    colors.buttonText = FromPacked(page[3]);
+    colors.face = FromPacked(page[4]);
+    colors.only = page[5] != 0;
+    return colors;
 }
-
-TRgb WidgetSet::DefaultFace() const { return FromPacked(PageSystemColor(2)); }
-
-bool WidgetSet::SystemColorsOnly() const { return PageSystemColorsOnly() != 0; }
 
 void WidgetSet::ShowMessage(const TMessage& message)
 {

@@ -24,9 +24,10 @@ void desktop::ToolkitStarted()
     GoOnAskingForTheServerFrame();
 }
 
-void desktop::InstallAccessibility(QAccessible::InterfaceFactory windows)
+void desktop::InstallAccessibility(
+    QAccessible::InterfaceFactory windows, std::function<bool(const QWidget* window)> blocked)
 {
     QAccessible::installFactory(windows);
     // Last, so that it wraps what the others give.
-    BlockAssistiveInputBehindModalBoxes();
+    BlockAssistiveInputBehindModalBoxes(std::move(blocked));
 }

@@ -5,53 +5,21 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
+#include <functional>
 #include <utility>
 
 namespace {
 
-// The windows Qt has told are blocked by a modal window.
-class BlockedWindows : public QObject {
-public:
-    static BlockedWindows& Instance()
-    {
-        static BlockedWindows* instance = new BlockedWindows(qApp);
-        return *instance;
-    }
+// Whether the layer holds this window's input back: set once, at install.
+std::function<bool(const QWidget* window)> g_blocked;
 
-    bool Contains(const QObject* object) const
-    {
-        const auto* widget = qobject_cast<const QWidget*>(object);
-        return widget && m_blocked.contains(widget->window());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if ((event->type() == QEvent::WindowBlocked || event->type() == QEvent::WindowUnblocked)
-            && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
-            if (event->type() == QEvent::WindowBlocked) {
-                m_blocked.insert(watched);
-                connect(watched, &QObject::destroyed, this, [this](QObject* gone) { m_blocked.remove(gone); });
-            } else {
-                m_blocked.remove(watched);
-                disconnect(watched, &QObject::destroyed, this, nullptr);
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    explicit BlockedWindows(QObject* parent)
-        : QObject(parent)
-    {
-        qApp->installEventFilter(this);
-    }
-
-    QSet<const QObject*> m_blocked;
-};
+bool Behind(const QObject* object)
+{
+    const auto* widget = qobject_cast<const QWidget*>(object);
+    return widget && g_blocked && g_blocked(widget->window());
+}
 
 // Qt's interface for a widget, passed through except for what changes the
 // widget while its window is blocked. The cache owns both interfaces.
@@ -144,7 +112,7 @@ public:
     }
 
 private:
-    bool Blocked() const { return BlockedWindows::Instance().Contains(m_object); }
+    bool Blocked() const { return Behind(m_object); }
     QAccessibleActionInterface* Action() const { return m_inner->actionInterface(); }
     QAccessibleValueInterface* Value() const { return m_inner->valueInterface(); }
 
@@ -185,9 +153,9 @@ QAccessibleInterface* GuardingFactory(const QString&, QObject* object)
 
 } // namespace
 
-void BlockAssistiveInputBehindModalBoxes()
+void BlockAssistiveInputBehindModalBoxes(std::function<bool(const QWidget* window)> blocked)
 {
-    BlockedWindows::Instance();
+    g_blocked = std::move(blocked);
     QAccessible::removeFactory(GuardingFactory);
     QAccessible::installFactory(GuardingFactory);
 }

@@ -22,11 +22,13 @@ endforeach()
 
 add_library(webwidgets OBJECT ${web_sources}/WebWidgetSet.cpp ${web_sources}/WebControls.cpp)
 target_link_libraries(webwidgets PUBLIC components)
-target_compile_options(webwidgets PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE} ${HALFBOTTLE_WEB_CATCHING})
+halfbottle_own_code(webwidgets)
+target_compile_options(webwidgets PRIVATE ${HALFBOTTLE_WEB_CATCHING})
 
 add_executable(halfbottle src/main.cpp)
 target_link_libraries(halfbottle PRIVATE unit1 webwidgets)
-target_compile_options(halfbottle PRIVATE ${HALFBOTTLE_WARNINGS} ${HALFBOTTLE_OWN_CODE} ${HALFBOTTLE_WEB_CATCHING})
+halfbottle_own_code(halfbottle)
+target_compile_options(halfbottle PRIVATE ${HALFBOTTLE_WEB_CATCHING})
 # The message loop and the box's loop wait for the page's next event: the
 # program's stack is put aside (ASYNCIFY) while the page has its turn. Only
 # the functions that can be on the stack then are made able to, a third of
@@ -80,9 +82,3 @@ foreach(size 192 512)
     list(APPEND page_files ${HALFBOTTLE_PAGE_DIR}/icon-${size}.png)
 endforeach()
 add_custom_target(page ALL DEPENDS ${page_files})
-
-include(CTest)
-if(BUILD_TESTING)
-    add_subdirectory(tests/layer)
-    add_subdirectory(tests/web)
-endif()

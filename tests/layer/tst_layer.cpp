@@ -280,6 +280,50 @@ TEST(acceleratorLettersPressTheirButton)
     }
 }
 
+// One key handler for every platform: Alt and a letter press its button
+// wherever the focus is, the bare letter only while a button or an item has
+// it; letters are the form's alone, the arrows only where a row takes them.
+TEST(theFormDecidesItsKeys)
+{
+    struct Case {
+        const char* what;
+        const char* focus; // "button", "item" or "none"
+        TKeyPress key;
+        bool taken;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {"Alt+В on the item", "item", {TKeyPress::Character, U'в', true}, true, true},
+        {"Alt+В with no focus", "none", {TKeyPress::Character, U'В', true}, true, true},
+        {"В on the button", "button", {TKeyPress::Character, U'в', false}, true, true},
+        {"В on the item", "item", {TKeyPress::Character, U'В', false}, true, true},
+        {"В with no focus: kept from the platform", "none", {TKeyPress::Character, U'в', false}, true, false},
+        {"another letter", "button", {TKeyPress::Character, U'q', false}, true, false},
+        {"a digit", "none", {TKeyPress::Character, U'7', false}, true, false},
+        {"a sign is left to the platform", "none", {TKeyPress::Character, U'+', false}, false, false},
+        {"Right on the item", "item", {TKeyPress::Right}, true, false},
+        {"Right on the button", "button", {TKeyPress::Right}, false, false},
+    };
+    for (const Case& c : cases) {
+        Row row;
+        auto* exit = new TButton(&row.form);
+        exit->SetParent(&row.form);
+        exit->SetCaption("&Выход");
+        int clicks = 0;
+        exit->OnClick = [&clicks](TObject*) { ++clicks; };
+        NativeOf(row.form).focus = nullptr;
+        if (std::string(c.focus) == "button")
+            exit->Native().Focus(0);
+        else if (std::string(c.focus) == "item")
+            row.native().Focus(2);
+        const bool taken = row.form.KeyPressed(c.key);
+        CHECK_EQ(std::string(c.what) + (taken ? ": taken" : ": left"),
+            std::string(c.what) + (c.taken ? ": taken" : ": left"));
+        CHECK_EQ(std::string(c.what) + (clicks ? ": pressed" : ": not pressed"),
+            std::string(c.what) + (c.pressed ? ": pressed" : ": not pressed"));
+    }
+}
+
 TEST(theExitButtonClosesItsWindow)
 {
     TForm form;

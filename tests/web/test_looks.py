@@ -50,6 +50,12 @@ MEASURE = '''(() => {
 
 ROWS = 'document.querySelectorAll("#screen .group")'
 
+# The window's place on the page and its size.
+WINDOW_RECT = '''(() => {
+    const r = document.querySelector("#screen .window").getBoundingClientRect();
+    return [r.left + scrollX, r.top + scrollY, r.width, r.height].map(Math.round);
+})()'''
+
 
 class Looks(browser.PageTest):
     def emulate(self, name):
@@ -110,6 +116,25 @@ class Looks(browser.PageTest):
                 self.key('Enter')
                 self.assertEqual(self.browser.evaluate('document.querySelector("#screen .panel").textContent'), '10')
                 self.reach_and_click('[...document.querySelectorAll("#screen .button")].find(b => b.textContent == "Поторить")')
+
+
+    def test_window_kept_inside_a_viewport_that_shrinks(self):
+        self.emulate('light')
+        self.open()
+        placed = self.window_rect()
+        self.assertEqual(placed[:2], [251, 146])  # the form's place, inside 1024 x 768
+        for width, height, expected in ((600, 500, [100, 86]), (400, 300, [0, 0])):
+            with self.subTest(viewport=(width, height)):
+                self.browser.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                                  deviceScaleFactor=1, mobile=False)
+                self.browser.wait_for('window.innerWidth == %d' % width)
+                # The browser tells the page of the resize on its next frame.
+                self.browser.evaluate('new Promise(done => requestAnimationFrame(() => done()))')
+                self.idle()
+                self.assertEqual(self.window_rect(), expected + placed[2:])
+
+    def window_rect(self):
+        return self.browser.evaluate(WINDOW_RECT)
 
 
 if __name__ == '__main__':

@@ -6,9 +6,8 @@ mergeInto(LibraryManager.library, {
     elements: [null],
     queue: [],
     wake: null,
+    // The box while one is up.
     modal: null,
-    // The window the tab order is kept for.
-    order: 0,
 
     add: function (record) {
       Page.elements.push(record);
@@ -146,8 +145,7 @@ mergeInto(LibraryManager.library, {
     describe: function (node, description) {
       if (description) node.setAttribute('aria-description', description);
       else node.removeAttribute('aria-description');
-    },
-    ended: false
+    }
   },
 
   PageMake__deps: ['$Page'],
@@ -673,7 +671,6 @@ mergeInto(LibraryManager.library, {
 
   PageEnded__deps: ['$Page'],
   PageEnded: function (status) {
-    Page.ended = true;
     document.documentElement.dataset.exitStatus = status;
     var note = document.getElementById('ended');
     note.hidden = false;

@@ -123,7 +123,8 @@ class Looks(browser.PageTest):
         self.open()
         placed = self.window_rect()
         self.assertEqual(placed[:2], [251, 146])  # the form's place, inside 1024 x 768
-        for width, height, expected in ((600, 500, [100, 86]), (400, 300, [0, 0])):
+        # A window wider than the viewport is narrowed to it; its client area scrolls.
+        for width, height, expected in ((600, 500, [100, 86, 500, 414]), (400, 300, [0, 0, 400, 414])):
             with self.subTest(viewport=(width, height)):
                 self.browser.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
                                   deviceScaleFactor=1, mobile=False)
@@ -131,7 +132,7 @@ class Looks(browser.PageTest):
                 # The browser tells the page of the resize on its next frame.
                 self.browser.evaluate('new Promise(done => requestAnimationFrame(() => done()))')
                 self.idle()
-                self.assertEqual(self.window_rect(), expected + placed[2:])
+                self.assertEqual(self.window_rect(), expected)
 
     def window_rect(self):
         return self.browser.evaluate(WINDOW_RECT)

@@ -1,8 +1,6 @@
 #include "WebWidgetSet.h"
 
 #include "Page.h"
-#include "TApplication.h"
-#include "TFont.h"
 #include "TForm.h"
 #include "WebControls.h"
 

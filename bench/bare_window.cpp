@@ -3,6 +3,10 @@
 // reading and the component layer add. With --finished R1,R2,R3,R4 TOTAL it
 // shows the window as a run with those ratings leaves it (the light face's
 // picture the end-to-end tests compare with, drawn on the machine's own fonts).
+// Its items' rings and the keyboard focus are drawn by the program's own
+// style, which Fusion's colours do not meet.
+
+#include "Desktop.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -81,6 +85,7 @@ QPushButton* Button(QWidget* parent, const QString& text, QRect bounds)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    desktop::KeepIndicatorsVisible();
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Проверь себя!"));

@@ -9,7 +9,6 @@ set(CMAKE_AUTOMOC ON)
 # beyond its ordinary calls, each a workaround said where it is done
 # (src/components/qt/desktop).
 add_library(desktop STATIC
-    src/components/qt/desktop/DarkFaceIndicators.cpp
     src/components/qt/desktop/Desktop.cpp
     src/components/qt/desktop/GtkAccessibility.cpp
     src/components/qt/desktop/IconThemeCache.cpp
@@ -19,8 +18,9 @@ add_library(desktop STATIC
     src/components/qt/desktop/StartAhead.cpp
     src/components/qt/desktop/StockGlyph.cpp
     src/components/qt/desktop/ToolkitStart.cpp
+    src/components/qt/desktop/VisibleIndicators.cpp
 )
-target_include_directories(desktop INTERFACE src/components/qt)
+target_include_directories(desktop PUBLIC src/components/qt)
 # Only to find a session bus announced on the X display.
 find_path(XCB_INCLUDE_DIR xcb/xcb.h REQUIRED)
 find_library(XCB_LIBRARY xcb REQUIRED)

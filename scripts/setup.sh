@@ -44,6 +44,11 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 wine32:i38
 # msibuild and msiinfo mend and read them.
 WINDOWS_PACKAGES+=(icoutils wixl msitools)
 
+# The web page and its tests: emscripten to build it (with the prebuilt C
+# library it comes with), Chromium to run it headless; librsvg2-bin (above)
+# draws the icons browsers install it with.
+WEB_PACKAGES=(emscripten chromium)
+
 ensure_packages() {
     local missing=() package
     for package in "$@"; do
@@ -87,4 +92,11 @@ build_windows() {
         -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/mingw-$target.cmake" \
         -DHALFBOTTLE_WINE_TEMPLATE="$ROOT/build-wine/template" "${msaa[@]}" "$@"
     cmake --build "$ROOT/build-$width" --parallel "$(nproc)"
+}
+
+# The web page, built with emscripten into build-web/; the folder to publish
+# is build-web/page/.
+build_web() {
+    cmake -S "$ROOT" -B "$ROOT/build-web" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/emscripten.cmake" "$@"
+    cmake --build "$ROOT/build-web" --parallel "$(nproc)"
 }

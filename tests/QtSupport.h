@@ -4,6 +4,7 @@
 #include "Graphics.h"
 #include "QtWidgets.h"
 #include "TForm.h"
+#include "WidgetSet.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -19,7 +20,7 @@ inline TRgb Rgb(const QColor& color)
     const QColor rgb = color.toRgb();
     return {std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue())};
 }
-inline QColor ToQColor(TColor color) { return qt::ToQColor(Graphics::ColorToRgb(color)); }
+inline QColor ToQColor(TColor color) { return qt::ToQColor(Graphics::ColorToRgb(color, WidgetSet().SystemColors())); }
 inline double Contrast(const QColor& a, const QColor& b) { return Graphics::Contrast(Rgb(a), Rgb(b)); }
 inline bool IsDark(const QPalette& palette)
 {

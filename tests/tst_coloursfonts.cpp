@@ -7,8 +7,16 @@
 #include "TFont.h"
 #include "TForm.h"
 #include "TPanel.h"
+#include "TRadioGroup.h"
+
+#include <algorithm>
+#include <map>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOption>
 #include <QMetaEnum>
 
 // The colours and font heights a form description names, as Qt shows them.
@@ -127,9 +135,9 @@ private slots:
         QTest::newRow("dark: clBlue on the form's white face as set") << true << "clWhite"
                                                                      << "TLabel"
                                                                      << "clBlue" << false;
-        QTest::newRow("dark: no lighter shade reads on white") << true << "clWhite"
-                                                               << "TLabel"
-                                                               << "clYellow" << false;
+        QTest::newRow("dark: no lighter shade reads on white, a darker one") << true << "clWhite"
+                                                                            << "TLabel"
+                                                                            << "clYellow" << true;
     }
 
     void textColours()
@@ -164,7 +172,8 @@ private slots:
             return;
         }
         QVERIFY2(Contrast(shown, face) >= 4.5, qPrintable(seen));
-        QVERIFY2(shown.lightness() > set.lightness(), qPrintable(seen));
+        // Lighter where a lighter shade reads.
+        QVERIFY2((shown.lightness() > set.lightness()) == (Contrast(Qt::white, face) >= 4.5), qPrintable(seen));
         QVERIFY2(
             set.hslHue() == -1 ? shown.hslHue() == -1 : std::abs(shown.hslHue() - set.hslHue()) <= 1, qPrintable(seen));
     }
@@ -200,8 +209,8 @@ private slots:
         QFETCH(TColor, darker);
         const QPalette before = QGuiApplication::palette();
         QGuiApplication::setPalette(QPalette(face));
-        const QColor fromLighter = qt::ToQColor(Graphics::TextColorOn(lighter, Rgb(face)));
-        const QColor fromDarker = qt::ToQColor(Graphics::TextColorOn(darker, Rgb(face)));
+        const QColor fromLighter = qt::ToQColor(Graphics::TextColorOn(lighter, Rgb(face), WidgetSet().SystemColors()));
+        const QColor fromDarker = qt::ToQColor(Graphics::TextColorOn(darker, Rgb(face), WidgetSet().SystemColors()));
         QGuiApplication::setPalette(before);
         const QString seen = QString("%1 and %2 on %3, %4:1 apart")
                                  .arg(fromLighter.name(), fromDarker.name(), face.name())
@@ -209,6 +218,42 @@ private slots:
         QVERIFY2(Contrast(fromLighter, face) >= 4.5, qPrintable(seen));
         QVERIFY2(Contrast(fromDarker, face) >= 4.5, qPrintable(seen));
         QVERIFY2(Contrast(fromLighter, fromDarker) >= MinimumStep, qPrintable(seen));
+    }
+
+    // A palette left transparent throughout (a qt6ct palette with every
+    // alpha 0) shows black on black: the colours are taken as they show, and
+    // the form's fixed text colours read on the face it then gets.
+    void aTransparentPaletteIsReadAsItShows()
+    {
+        const QPalette before = QGuiApplication::palette();
+        QPalette transparent = before;
+        for (int group = 0; group < QPalette::NColorGroups; ++group) {
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                QColor colour = transparent.color(QPalette::ColorGroup(group), QPalette::ColorRole(role));
+                colour.setAlpha(0);
+                transparent.setColor(QPalette::ColorGroup(group), QPalette::ColorRole(role), colour);
+            }
+        }
+        QApplication::setPalette(transparent);
+        TForm form;
+        form::LoadFormText(form,
+            "object F: TForm\n  Color = clBtnFace\n"
+            "  object N: TLabel\n    Caption = 'Не уверен'\n    Font.Color = clNavy\n    ParentFont = False\n  end\n"
+            "  object B: TLabel\n    Caption = 'Перед вами'\n    Font.Color = clBlue\n    ParentFont = False\n  end\n"
+            "end\n",
+            "test.form");
+        const QColor face = qt::WidgetOf(form)->palette().color(QPalette::Window);
+        QStringList seen;
+        bool readable = true;
+        for (const char* name : {"N", "B"}) {
+            const QColor shown = qt::WidgetOf(*Find<TControl>(form, name))->palette().color(QPalette::WindowText);
+            seen << QString("%1 %2 on %3, %4:1").arg(name, shown.name(QColor::HexArgb), face.name(QColor::HexArgb))
+                        .arg(Contrast(shown, face), 0, 'f', 2);
+            readable = readable && shown.alpha() == 255 && Contrast(shown, face) >= 4.5;
+        }
+        QApplication::setPalette(before);
+        QCOMPARE(face, QColor(Qt::black));
+        QVERIFY2(readable, qPrintable(seen.join("; ")));
     }
 
     // The desktop turning dark, or light again, while the window is open.
@@ -244,6 +289,127 @@ private slots:
         QCOMPARE(panelText, dark.color(QPalette::WindowText));
         QCOMPARE(panelFace, dark.color(QPalette::Button));
         QCOMPARE(back, QColor(0, 0, 0x80));
+    }
+
+    // What shows an item's state and the keyboard focus stands 3:1 from the
+    // colours next to it: an enabled item's ring against the face and its
+    // disc, and the focus frame on an item and on a button against the
+    // pixels beside it, measured on the window's own picture.
+    void indicatorsStandOut_data()
+    {
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("face");
+        QTest::newRow("the light default") << QColor(0, 0, 0) << QColor(0xef, 0xef, 0xef);
+        QTest::newRow("Adwaita's dark") << QColor(0xff, 0xff, 0xff) << QColor(0x32, 0x32, 0x32);
+        QTest::newRow("Breeze Dark") << QColor(0xfc, 0xfc, 0xfc) << QColor(0x31, 0x36, 0x3b);
+        QTest::newRow("white on a red face") << QColor(0xff, 0xff, 0xff) << QColor(0xff, 0, 0);
+        QTest::newRow("grey 129 on grey 128") << QColor(129, 129, 129) << QColor(128, 128, 128);
+        QTest::newRow("black on black") << QColor(0, 0, 0) << QColor(0, 0, 0);
+    }
+
+    void indicatorsStandOut()
+    {
+        QFETCH(QColor, text);
+        QFETCH(QColor, face);
+        const QPalette before = QGuiApplication::palette();
+        QPalette palette(face);
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(role, text);
+        palette.setColor(QPalette::Base, face.darker(110));
+        QApplication::setPalette(palette);
+        TForm form;
+        form::LoadFormText(form,
+            "object F: TForm\n  Color = clBtnFace\n"
+            "  object R: TRadioGroup\n    Left = 8\n    Top = 8\n    Width = 225\n    Height = 33\n"
+            "    Columns = 5\n    Items.Strings = ('1' '2' '3' '4' '5')\n    ItemIndex = 1\n  end\n"
+            "  object B: TButton\n    Left = 8\n    Top = 48\n    Width = 75\n    Height = 25\n"
+            "    Caption = 'Выход'\n  end\nend\n",
+            "test.form");
+        form.SetBounds(10, 10, 260, 90);
+        form.Show();
+        QWidget* window = qt::WidgetOf(form);
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // As after Tab: Fusion shows the focus only once a key has moved it.
+        window->setAttribute(Qt::WA_KeyboardFocusChange);
+        const QList<QRadioButton*> items = qt::ItemsOf(*Find<TRadioGroup>(form, "R"));
+        QWidget* button = qt::WidgetOf(*Find<TControl>(form, "B"));
+        const auto picture = [&](QWidget* focus) {
+            focus->setFocus(Qt::TabFocusReason);
+            return window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage onItem = picture(items[0]);
+        QVERIFY(items[0]->hasFocus());
+        const QImage onButton = picture(button);
+        QVERIFY(button->hasFocus());
+        QApplication::setPalette(before);
+
+        // The commonest colour where the focus changes the picture, against
+        // each colour that covers a fair share of the unchanged pixels next
+        // to it, within the control.
+        const auto focusContrast = [](const QImage& with, const QImage& without, QRect where) {
+            const auto changed = [&](int x, int y) {
+                return where.contains(x, y) && with.pixel(x, y) != without.pixel(x, y);
+            };
+            std::map<QRgb, int> shown, beside;
+            int besideCount = 0;
+            for (int y = where.top(); y <= where.bottom(); ++y) {
+                for (int x = where.left(); x <= where.right(); ++x) {
+                    if (!changed(x, y))
+                        continue;
+                    ++shown[with.pixel(x, y)];
+                    for (const QPoint next : {QPoint(x - 1, y), QPoint(x + 1, y), QPoint(x, y - 1), QPoint(x, y + 1)}) {
+                        if (where.contains(next) && !changed(next.x(), next.y())) {
+                            ++beside[with.pixel(next)];
+                            ++besideCount;
+                        }
+                    }
+                }
+            }
+            if (shown.empty())
+                return 1.0;
+            const QColor focus(std::max_element(shown.begin(), shown.end(),
+                [](const auto& a, const auto& b) { return a.second < b.second; })->first);
+            double least = 21;
+            for (const auto& [colour, count] : beside) {
+                if (count * 6 >= besideCount)
+                    least = std::min(least, Contrast(focus, QColor(colour)));
+            }
+            return least;
+        };
+        const QRect item(items[0]->mapTo(window, QPoint()), items[0]->size());
+        const QRect pressable(button->mapTo(window, QPoint()), button->size());
+        // The ring at the unchosen item's left, half-way down, against the face
+        // beside it and the disc inside.
+        QStyleOptionButton option;
+        option.initFrom(items[2]);
+        const QRect indicator = items[2]->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, items[2])
+                                    .translated(items[2]->mapTo(window, QPoint()));
+        const int middle = indicator.center().y();
+        const QColor ring(onButton.pixel(indicator.left(), middle));
+        const QColor outside(onButton.pixel(indicator.left() - 1, middle));
+        const QColor disc(onButton.pixel(indicator.center().x(), middle));
+        const double ringContrast = std::min(Contrast(ring, outside), Contrast(ring, disc));
+        const double onItemContrast = focusContrast(onItem, onButton, item);
+        // A button's outline turns the focus colour, and the face within it
+        // is tinted: the outline half-way down its left side, against the
+        // face outside and the first pixel within that is not the outline's.
+        const QPoint edge(pressable.left(), pressable.center().y());
+        const QColor outline(onButton.pixel(edge));
+        QPoint inside = edge + QPoint(1, 0);
+        while (inside.x() < pressable.right() && QColor(onButton.pixel(inside)) == outline)
+            inside += QPoint(1, 0);
+        const double onButtonContrast = std::min(Contrast(outline, QColor(onButton.pixel(edge - QPoint(1, 0)))),
+            Contrast(outline, QColor(onButton.pixel(inside))));
+        const QString seen = QString("ring %1 (%2 outside, %3 inside) %4:1, item's focus %5:1, button's focus %6:1")
+                                 .arg(ring.name(), outside.name(), disc.name())
+                                 .arg(ringContrast, 0, 'f', 2)
+                                 .arg(onItemContrast, 0, 'f', 2)
+                                 .arg(onButtonContrast, 0, 'f', 2);
+        qInfo("%s", qPrintable(seen));
+        QVERIFY2(ringContrast >= 3, qPrintable(seen));
+        QVERIFY2(onItemContrast >= 3, qPrintable(seen));
+        QVERIFY2(onButtonContrast >= 3, qPrintable(seen));
     }
 
     // Negative: the character height, the pixel size. Positive: the whole

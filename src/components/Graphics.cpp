@@ -1,11 +1,11 @@
 #include "Graphics.h"
 
-#include "WidgetSet.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace Graphics {
 
@@ -21,7 +21,6 @@ constexpr TEnumInfo::Key StyleKeys[]
 constexpr TEnumInfo::Key CharsetKeys[]
     = {{"ANSI_CHARSET", ANSI_CHARSET}, {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"RUSSIAN_CHARSET", RUSSIAN_CHARSET}};
 
-constexpr double ReadableContrast = 4.5;
 // Two shades of a hue whose contrast with each other is this far apart are
 // told apart side by side.
 constexpr double DistinctStep = 1.25;
@@ -109,6 +108,76 @@ TRgb FromHsl(double hue, double saturation, double lightness)
     return {byte(r), byte(g), byte(b)};
 }
 
+TRgb Shade(const Hsl& hsl, int lightness) { return FromHsl(hsl.hue, hsl.saturation, lightness / 255.0); }
+
+// The shade of the hue nearest `lightness` on the way to white (lighter) or
+// black that reads `contrast` on `face`, if one does. A shade that does not
+// read is on the wrong side of the face or too near it, and lightness moves
+// every channel one way: the shades that read lie all beyond one bound,
+// found by halving.
+std::optional<int> NearestReaching(const Hsl& hsl, int lightness, bool lighter, TRgb face, double contrast)
+{
+    int from = lightness, to = lighter ? 255 : 0;
+    if (Contrast(Shade(hsl, to), face) < contrast)
+        return std::nullopt;
+    while (std::abs(to - from) > 1) {
+        const int middle = (from + to) / 2;
+        (Contrast(Shade(hsl, middle), face) >= contrast ? to : from) = middle;
+    }
+    return to;
+}
+
+// Where a colour of `lightness` that does not read on `face` moves to,
+// lighter or darker. The palette has other colours of its hue (a dark one
+// and the full colour; for a grey black, grey, light grey and white): the
+// colour goes a step past each of those on the way that, as shown, would
+// stand too near it, so that navy and blue, black and grey, green and lime
+// stay apart. Those beyond the face's other side differ anyway.
+std::optional<TRgb> Moved(const Hsl& hsl, int lightness, bool lighter, TRgb face, bool keepApart)
+{
+    double target = ReadableContrast;
+    if (keepApart) {
+        constexpr int Hues[] = {64, 128}, Greys[] = {0, 128, 192, 255};
+        std::vector<double> near;
+        for (const int level : hsl.saturation == 0 ? std::span<const int>(Greys) : std::span<const int>(Hues)) {
+            if (lighter ? level <= lightness : level >= lightness)
+                continue;
+            std::optional<TRgb> other = Shade(hsl, level);
+            if (Contrast(*other, face) < ReadableContrast)
+                other = Moved(hsl, level, lighter, face, true);
+            if (other && (Luminance(*other) > Luminance(face)) == lighter)
+                near.push_back(Contrast(*other, face));
+        }
+        std::sort(near.begin(), near.end());
+        for (const double contrast : near) {
+            if (contrast < DistinctStep * target)
+                target = std::max(target, DistinctStep * contrast);
+        }
+        // A face near the middle leaves too little room for a whole step
+        // past them: the colour takes the widest gap there is.
+        const double farthest = Contrast(Shade(hsl, lighter ? 255 : 0), face);
+        if (target > farthest && farthest >= ReadableContrast) {
+            const auto apart = [&](double contrast) {
+                double least = farthest / ReadableContrast + 1;
+                for (const double other : near)
+                    least = std::min(least, std::max(contrast / other, other / contrast));
+                return least;
+            };
+            std::vector<double> places{ReadableContrast, farthest};
+            for (std::size_t i = 0; i + 1 < near.size(); ++i)
+                places.push_back(std::sqrt(near[i] * near[i + 1]));
+            target = *std::max_element(
+                places.begin(), places.end(), [&](double a, double b) { return apart(a) < apart(b); });
+        }
+    }
+    std::optional<int> reached = NearestReaching(hsl, lightness, lighter, face, target);
+    if (!reached)
+        reached = NearestReaching(hsl, lightness, lighter, face, ReadableContrast);
+    if (!reached)
+        return std::nullopt;
+    return Shade(hsl, *reached);
+}
+
 } // namespace
 
 const TEnumInfo TColorInfo{"TColor", ColorKeys};
@@ -117,17 +186,20 @@ const TEnumInfo TFontCharsetInfo{"TFontCharset", CharsetKeys};
 
 bool IsSystemColor(TColor color) { return (static_cast<unsigned>(color) & 0xFF000000u) == 0xFF000000u; }
 
-TRgb ColorToRgb(TColor color)
+TRgb ColorToRgb(TColor color, const TSystemColors& system)
 {
-    if (IsSystemColor(color))
-        return WidgetSet().SystemColor(color);
+    if (IsSystemColor(color)) {
+        switch (color) {
+        case clWindow: return system.window;
+        case clWindowText: return system.windowText;
+        case clBtnFace: return system.buttonFace;
+        case clBtnText: return system.buttonText;
+        default: return system.face;
+        }
+    }
     const auto value = static_cast<unsigned>(color);
     return {std::uint8_t(value & 0xFF), std::uint8_t((value >> 8) & 0xFF), std::uint8_t((value >> 16) & 0xFF)};
 }
-
-TRgb DefaultFace() { return WidgetSet().DefaultFace(); }
-
-bool SystemColorsOnly() { return WidgetSet().SystemColorsOnly(); }
 
 double Contrast(TRgb a, TRgb b)
 {
@@ -145,45 +217,47 @@ bool IsDark(TRgb text, TRgb window)
     return Luminance(text) > Luminance(window);
 }
 
-TRgb TextColorOn(TColor color, TRgb face)
+TRgb TextColorOn(TColor color, TRgb face, const TSystemColors& system)
 {
-    const TRgb set = ColorToRgb(color);
-    // The system colours come in the desktop's own pairs, and light colours
-    // show the form as it was made.
-    if (IsSystemColor(color) || !IsDark(ColorToRgb(clWindowText), DefaultFace())
-        || Contrast(set, face) >= ReadableContrast)
+    const TRgb set = ColorToRgb(color, system);
+    if (Contrast(set, face) >= ReadableContrast)
         return set;
+    // Light colours show the form as it was made, with the desktop's own
+    // pairs of system colours; but not where the desktop's text does not read
+    // on its face (black on black), which no form was made on.
+    if (!IsDark(system.windowText, system.face) && Contrast(system.windowText, system.face) >= ReadableContrast)
+        return set;
+    // Black and white are shades of every hue, and one of them reads 4.58:1
+    // on any face: a colour always moves to a shade that reads. The desktop's
+    // own colours keep to what reads.
     const Hsl hsl = ToHsl(set);
-    const auto shade = [&](int lightness) { return FromHsl(hsl.hue, hsl.saturation, lightness / 255.0); };
-    // Lightness raises every channel: past the face each lighter shade reads
-    // better, so the least that reaches a contrast is found by halving.
-    const auto leastReaching = [&](double contrast) -> std::optional<int> {
-        int low = hsl.lightness, high = 255;
-        if (Contrast(shade(high), face) < contrast)
-            return std::nullopt;
-        while (high - low > 1) {
-            const int middle = (low + high) / 2;
-            (Contrast(shade(middle), face) >= contrast ? high : low) = middle;
-        }
-        return high;
-    };
-    // A dark colour of the palette has lighter ones of its hue: the full
-    // colour, and for a grey the light grey too. Lightened, it goes a step
-    // past the lightest of them on this face, or past the least shade that
-    // reads, so that navy and blue, black and grey, green and lime stay apart.
-    double target = ReadableContrast;
-    if (hsl.lightness < 128) {
-        double lighter = Contrast(shade(128), face);
-        if (hsl.saturation == 0)
-            lighter = std::max(lighter, Contrast(shade(192), face));
-        target = DistinctStep * std::max(ReadableContrast, lighter);
+    for (const bool lighter : {true, false}) {
+        if (const std::optional<TRgb> moved = Moved(hsl, hsl.lightness, lighter, face, !IsSystemColor(color)))
+            return *moved;
     }
-    std::optional<int> lightness = leastReaching(target);
-    if (!lightness)
-        lightness = leastReaching(ReadableContrast);
-    if (!lightness)
-        return set; // a face this light takes no lighter text
-    return shade(*lightness);
+    return system.windowText;
+}
+
+TRgb Standing(TRgb from, TRgb to, double ratio, std::initializer_list<TRgb> around)
+{
+    const auto mix = [&](double t) {
+        const auto channel = [t](std::uint8_t a, std::uint8_t b) { return std::uint8_t(std::lround(a + (b - a) * t)); };
+        return TRgb{channel(from.red, to.red), channel(from.green, to.green), channel(from.blue, to.blue)};
+    };
+    for (int step = 0; step <= 20; ++step) {
+        const TRgb colour = mix(step / 20.0);
+        if (std::all_of(around.begin(), around.end(), [&](TRgb c) { return Contrast(colour, c) >= ratio; }))
+            return colour;
+    }
+    return to;
+}
+
+TRgb IndicatorColor(TIndicator indicator, TRgb own, TRgb text, std::initializer_list<TRgb> around)
+{
+    // A line one pixel wide, a ring or a frame, runs between pixels and over
+    // the style's shading of the face (a group's, a button's bevel), which
+    // blend with it: its colour aims higher, as text does.
+    return Standing(own, text, indicator == TIndicator::Mark ? VisibleContrast : ReadableContrast, around);
 }
 
 } // namespace Graphics

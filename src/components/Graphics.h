@@ -3,6 +3,7 @@
 #include "Published.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 // Colours, font styles and character sets as the form description names them.
 namespace Graphics {
@@ -60,24 +61,52 @@ struct TRgb {
     friend bool operator==(const TRgb&, const TRgb&) = default;
 };
 
+// The desktop's colours, as the widget set reads them from the platform.
+struct TSystemColors {
+    TRgb window{255, 255, 255}, windowText{0, 0, 0}, buttonFace{240, 240, 240}, buttonText{0, 0, 0};
+    // What a control with no colour of its own stands on.
+    TRgb face{240, 240, 240};
+    // The desktop asks every program to draw in its colours alone (a high
+    // contrast theme): none of the form's own colours is to show.
+    bool only = false;
+    friend bool operator==(const TSystemColors&, const TSystemColors&) = default;
+};
+
+// Text stands this far from its face (WCAG 2.1, 1.4.3).
+constexpr double ReadableContrast = 4.5;
+// What shows a control and its state (a ring, a mark, the focus) stands this
+// far from the colours next to it (WCAG 2.1, 1.4.11).
+constexpr double VisibleContrast = 3.0;
+
 bool IsSystemColor(TColor color);
-// System colours resolve against the desktop's colours at the time of the call.
-TRgb ColorToRgb(TColor color);
-// Whether the desktop's colours are to replace every colour the form sets.
-bool SystemColorsOnly();
-// What a control with no colour of its own stands on.
-TRgb DefaultFace();
+TRgb ColorToRgb(TColor color, const TSystemColors& system);
 
 // The contrast ratio of two colours by their relative luminance, 1 to 21.
 double Contrast(TRgb a, TRgb b);
 // Dark colours are those whose window text is lighter than their window.
 bool IsDark(TRgb windowText, TRgb window);
-// What a text set in `color` is shown in on `face`: the colour itself, except
-// that a plain colour reading below 4.5:1 under the desktop's dark colours
-// becomes the least lighter shade of its hue that reads 4.5:1, where one does;
-// a dark colour goes a visible step past its hue's lighter colours, so that
-// colours that differ on a light face still differ.
-TRgb TextColorOn(TColor color, TRgb face);
+// What a text set in `color` is shown in on `face`. Under the light colours a
+// form is made on (the desktop's text darker than its face and readable on
+// it) a plain colour shows as set. Otherwise every text reads 4.5:1: a colour
+// that does not becomes the least lighter shade of its hue that does, or
+// where none does the least darker one; a colour goes a visible step past
+// its hue's other colours of the palette, so that colours that differ on a
+// light face still differ.
+TRgb TextColorOn(TColor color, TRgb face, const TSystemColors& system);
+
+// The colour on the way from `from` to `to` nearest `from` that stands
+// `ratio` from every one of `around`; `to` if none does.
+TRgb Standing(TRgb from, TRgb to, double ratio, std::initializer_list<TRgb> around);
+
+enum class TIndicator {
+    Ring, // a radio item's outline, one pixel wide
+    Mark, // a chosen item's dot, on its disc
+    Focus, // the frame around what holds the keyboard focus
+};
+// The colour an indicator is drawn in: the style's own where it stands out
+// from every colour next to it, otherwise the nearest on the way to the text
+// colour that does.
+TRgb IndicatorColor(TIndicator indicator, TRgb own, TRgb text, std::initializer_list<TRgb> around);
 
 } // namespace Graphics
 
@@ -85,3 +114,4 @@ using Graphics::TColor;
 using Graphics::TFontCharset;
 using Graphics::TFontStyles;
 using Graphics::TRgb;
+using Graphics::TSystemColors;

@@ -294,33 +294,38 @@ void TControl::InheritedFontChanged()
     }
 }
 
-void TControl::ApplyColors()
+void TControl::ApplyColors() { ApplyColors(WidgetSet().SystemColors()); }
+
+void TControl::ApplyColors(const TSystemColors& system)
 {
     // No colour of its own: the system's, which users of high contrast chose to read.
-    if (Graphics::SystemColorsOnly()) {
+    if (system.only) {
         m_native->SetColors(nullptr, nullptr);
         return;
     }
     const std::optional<TRgb> text
-        = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor()));
-    const std::optional<TRgb> face = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color));
+        = m_parentFont ? std::nullopt : std::optional(Graphics::TextColorOn(m_font.Color(), FaceColor(system), system));
+    const std::optional<TRgb> face
+        = m_parentColor ? std::nullopt : std::optional(Graphics::ColorToRgb(m_color, system));
     m_native->SetColors(text ? &*text : nullptr, face ? &*face : nullptr);
 }
 
-void TControl::ReapplyColors()
+void TControl::ReapplyColors() { ReapplyColors(WidgetSet().SystemColors()); }
+
+void TControl::ReapplyColors(const TSystemColors& system)
 {
-    ApplyColors();
+    ApplyColors(system);
     for (TControl* child : m_controls)
-        child->ReapplyColors();
+        child->ReapplyColors(system);
 }
 
-TRgb TControl::FaceColor() const
+TRgb TControl::FaceColor(const TSystemColors& system) const
 {
     for (const TControl* control = this; control; control = control->m_parent) {
         if (!control->m_parentColor)
-            return Graphics::ColorToRgb(control->m_color);
+            return Graphics::ColorToRgb(control->m_color, system);
     }
-    return Graphics::DefaultFace();
+    return system.face;
 }
 
 void TControl::Loaded()

@@ -160,9 +160,12 @@ private:
     void ApplyFont();
     void InheritedFontChanged();
     void PassFocusOn();
+    // With the desktop's colours as they are now, or as given.
     void ApplyColors();
+    void ApplyColors(const TSystemColors& system);
+    void ReapplyColors(const TSystemColors& system);
     // The colour the control's text stands on: its own face or the nearest one behind it.
-    TRgb FaceColor() const;
+    TRgb FaceColor(const TSystemColors& system) const;
 
     std::unique_ptr<TNativeControl> m_native;
     TControl* m_parent = nullptr;

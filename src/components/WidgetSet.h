@@ -166,11 +166,9 @@ public:
     // Runs the message loop until the last window closes; its exit code.
     virtual int Run() = 0;
 
-    virtual TRgb SystemColor(TColor color) const = 0;
-    virtual TRgb DefaultFace() const = 0;
-    // The desktop asks every program to draw in its colours alone (a high
-    // contrast theme): none of the form's own colours is to show.
-    virtual bool SystemColorsOnly() const { return false; }
+    // The desktop's colours as they are now. A form is told when they change
+    // (TControl::ReapplyColors()).
+    virtual TSystemColors SystemColors() const = 0;
 
     // Returns once the box is closed.
     virtual void ShowMessage(const TMessage& message) = 0;

@@ -1,5 +1,6 @@
-"""Every text readable under a dark desktop theme, and the default theme's
-picture exactly as the form describes it."""
+"""Every text readable under a dark desktop theme, what shows an item's state
+and the keyboard focus standing out under the light and the dark ones, and
+the default theme's picture exactly as the form describes it."""
 
 import os
 import subprocess
@@ -15,7 +16,24 @@ from session import (AppCase, BOX_TEXT, HERE, SCREEN_H, SCREEN_W, TITLE, WHOLE_R
 DARK = {
     "QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark",
 }
+# Qt's own KDE theme, which reads the colours from kdeglobals: Breeze Dark's.
+KDE = {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5", "QT_QPA_PLATFORMTHEME": "kde"}
+BREEZE_DARK = """[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=252,252,252
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+[Colors:View]
+BackgroundNormal=35,38,41
+ForegroundNormal=252,252,252
+[Colors:Window]
+BackgroundNormal=49,54,59
+ForegroundNormal=252,252,252
+"""
 READABLE = 4.5
+# What shows a control's state stands this far from the colours next to it.
+VISIBLE = 3.0
 # The form's fixed text colours, as the description sets them; a text's
 # strongest pixels come this close to it through anti-aliasing.
 FIXED = {"Перед вами": (0, 0, 255), "Уверен": (255, 0, 255), "Не уверен": (0, 0, 128),
@@ -167,6 +185,77 @@ class Themes(AppCase):
         self.assertIn("panel", moments["behind the box"])
         self.assertIn("panel", moments["after the run"])
 
+    def test_focus_and_rings_stand_out(self):
+        """On each palette, measured on the screen: an enabled item's ring
+        against the face and its disc; the focus frame Tab brings to an item
+        against the face it covers; the focused button's outline against the
+        face outside and the pixel inside."""
+        config = os.path.join(self.s.env["HOME"], ".config")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "kdeglobals"), "w") as kdeglobals:
+            kdeglobals.write(BREEZE_DARK)
+        for theme, env in (("light", {}), ("adwaita-dark", DARK), ("breeze-dark", KDE)):
+            with self.subTest(theme=theme):
+                app = self.launch(env)
+                self.assertStart()
+                figures = self.focus_figures(theme)
+                app.kill()
+                print(f"\n{theme}: " + ", ".join(f"{name} {ratio:.2f}:1" for name, ratio in figures.items()))
+                weak = {name: round(ratio, 2) for name, ratio in figures.items() if ratio < VISIBLE}
+                self.assertEqual(weak, {})
+
+    def focus_figures(self, theme):
+        app, pyatspi = self.app, self.pyatspi
+        # Tab to the first button, then back to the item: the focus moved by
+        # a key, which the style shows.
+        app.key("Tab")
+        wait_for(lambda: (app.focused() or (None,))[0] in (e2e.EXIT_CAPTION, e2e.REPEAT_CAPTION), 3,
+                 what="the focus on a button")
+        button = app.focused()[0]
+        self.s.move_pointer(0, 0)
+        on_button = self.screen(f"{theme}-focus-button")
+        for _ in range(3):
+            if app.focused() == (1, "1"):
+                break
+            app.key("shift+Tab")
+            time.sleep(0.3)
+        self.assertFocus((1, "1"))
+        on_item = self.screen(f"{theme}-focus-item")
+
+        def rect(node):
+            extents = node.get_extents(pyatspi.DESKTOP_COORDS)
+            return (extents.x, extents.y, extents.width, extents.height)
+
+        items = dict(app.items(1))
+        x, y, w, h = rect(items[1])
+        changed = [(px, py) for px in range(x, x + w) for py in range(y, y + h)
+                   if on_item.getpixel((px, py)) != on_button.getpixel((px, py))]
+        self.assertTrue(changed, "the focus on the item changed no pixel")
+        frame = _commonest(on_item.getpixel(p) for p in changed)
+        covered = _commonest(on_button.getpixel(p) for p in changed)
+        # The ring of an item nobody touched: the strongest pixel at its left
+        # edge, half-way down, against the face before it and the disc within.
+        x, y, w, h = rect(items[3])
+        middle = y + h // 2
+        face = on_item.getpixel((x - 2, middle))
+        ring = max((on_item.getpixel((px, py)) for px in range(x, x + 3) for py in (middle - 1, middle)),
+                   key=lambda colour: contrast(colour, face))
+        disc = on_item.getpixel((x + 7, middle))
+        # The button's outline, half-way down its left side, against the face
+        # outside and the first pixel within that is not the outline's.
+        bx, by, bw, bh = rect(app.button(button))
+        middle = by + bh // 2
+        outline = on_button.getpixel((bx, middle))
+        outside = on_button.getpixel((bx - 1, middle))
+        inside = next(on_button.getpixel((px, middle)) for px in range(bx + 1, bx + bw)
+                      if on_button.getpixel((px, middle)) != outline)
+        print(f"\n{theme}: item's focus {hex_colour(frame)} on {hex_colour(covered)}, ring {hex_colour(ring)} "
+              f"between {hex_colour(face)} and {hex_colour(disc)}, button's outline {hex_colour(outline)} "
+              f"between {hex_colour(outside)} and {hex_colour(inside)}")
+        return {"item's focus": contrast(frame, covered),
+                "enabled ring": min(contrast(ring, face), contrast(ring, disc)),
+                "button's focus": min(contrast(outline, outside), contrast(outline, inside))}
+
     def test_default_theme_unchanged(self):
         if BARE_WINDOW:
             self.s.move_pointer(0, 0)
@@ -207,6 +296,13 @@ class Themes(AppCase):
             return self.screen(name).crop((x, y, x + w, y + h))
         finally:
             e2e._stop(process)
+
+
+def _commonest(colours):
+    counts = {}
+    for colour in colours:
+        counts[colour] = counts.get(colour, 0) + 1
+    return max(counts, key=counts.get)
 
 
 def _difference(a, b):

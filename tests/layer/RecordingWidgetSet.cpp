@@ -92,14 +92,14 @@ std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size
     return text.str().substr(0, limit);
 }
 
-TRgb WidgetSet::SystemColor(TColor color) const
+TSystemColors WidgetSet::SystemColors() const
 {
-    switch (color) {
-    case Graphics::clWindowText:
-    case Graphics::clBtnText: return windowText;
-    case Graphics::clBtnFace: return buttonFace;
-    default: return window;
-    }
+    TSystemColors colors;
+    colors.window = colors.face = window;
+    colors.windowText = colors.buttonText = windowText;
+    colors.buttonFace = buttonFace;
+    colors.only = systemColorsOnly;
+    return colors;
 }
 
 Form& NativeOf(TForm& form) { return dynamic_cast<Form&>(form.Native()); }

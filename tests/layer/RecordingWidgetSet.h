@@ -164,10 +164,8 @@ public:
     std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const override;
     int Run() override { return 0; }
 
-    TRgb SystemColor(TColor color) const override;
-    TRgb DefaultFace() const override { return window; }
     bool systemColorsOnly = false;
-    bool SystemColorsOnly() const override { return systemColorsOnly; }
+    TSystemColors SystemColors() const override;
 
     void ShowMessage(const TMessage& message) override
     {

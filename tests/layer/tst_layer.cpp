@@ -505,8 +505,8 @@ TEST(aFixedTextColourOnADarkFaceReadsWell)
     for (const Case& c : cases) {
         widgets.windowText = c.text;
         widgets.window = widgets.buttonFace = c.window;
-        const TRgb set = Graphics::ColorToRgb(c.color);
-        const TRgb shown = Graphics::TextColorOn(c.color, c.window);
+        const TRgb set = Graphics::ColorToRgb(c.color, widgets.SystemColors());
+        const TRgb shown = Graphics::TextColorOn(c.color, c.window, widgets.SystemColors());
         CHECK_EQ(std::string(c.name) + (shown == set ? ": kept" : ": changed"),
             std::string(c.name) + (c.kept ? ": kept" : ": changed"));
         if (!c.kept)
@@ -528,12 +528,88 @@ TEST(aFixedTextColourOnADarkFaceReadsWell)
     // A darker colour of a hue becomes the lighter shade, so that the two still differ.
     widgets.windowText = white;
     widgets.window = widgets.buttonFace = dark;
-    const TRgb blue = Graphics::TextColorOn(Graphics::clBlue, dark), navy = Graphics::TextColorOn(Graphics::clNavy, dark);
+    const TRgb blue = Graphics::TextColorOn(Graphics::clBlue, dark, widgets.SystemColors());
+    const TRgb navy = Graphics::TextColorOn(Graphics::clNavy, dark, widgets.SystemColors());
     CHECK(Graphics::Contrast(navy, dark) >= 4.5 && Graphics::Contrast(blue, dark) >= 4.5);
     CHECK(navy.red + navy.green + navy.blue > blue.red + blue.green + blue.blue);
     widgets.windowText = savedText;
     widgets.window = savedWindow;
     widgets.buttonFace = savedFace;
+}
+
+// Desktops whose colours leave no lighter shade that reads, or whose text is
+// its face: every text of the program's window, and every colour a form may
+// set, still reads 4.5:1, and the palette's colours of one hue stay apart
+// where the face leaves room.
+TEST(everyTextReadsOnAHostilePalette)
+{
+    struct Palette {
+        const char* name;
+        TRgb text, face;
+    };
+    const Palette palettes[] = {
+        {"white text on a red face", {255, 255, 255}, {255, 0, 0}},
+        {"grey 129 on grey 128", {129, 129, 129}, {128, 128, 128}},
+        {"black on black (or every alpha 0, which shows so)", {0, 0, 0}, {0, 0, 0}},
+        {"white on white", {255, 255, 255}, {255, 255, 255}},
+        {"light grey on a lighter grey", {200, 200, 200}, {220, 220, 220}},
+        {"white on fuchsia", {255, 255, 255}, {255, 0, 255}},
+        {"yellow on blue", {255, 255, 0}, {0, 0, 255}},
+        {"Adwaita's dark", {255, 255, 255}, {50, 50, 50}},
+        {"Breeze Dark", {252, 252, 252}, {49, 54, 59}},
+    };
+    using namespace Graphics;
+    const std::pair<TColor, TColor> hues[] = {{clBlue, clNavy}, {clRed, clMaroon}, {clFuchsia, clPurple},
+        {clLime, clGreen}, {clYellow, clOlive}, {clAqua, clTeal}, {clGray, clBlack}, {clSilver, clGray},
+        {clWhite, clSilver}};
+    const auto show = [](TRgb c) { return check::Show(std::vector{int(c.red), int(c.green), int(c.blue)}); };
+    const auto IsGrey = [](TColor c) { return c == clGray || c == clSilver || c == clWhite || c == clBlack; };
+    recording::WidgetSet& widgets = Widgets();
+    const TRgb savedText = widgets.windowText, savedWindow = widgets.window, savedFace = widgets.buttonFace;
+    TForm1& form = Window();
+    for (const Palette& palette : palettes) {
+        widgets.windowText = palette.text;
+        widgets.window = widgets.buttonFace = palette.face;
+        const TSystemColors system = widgets.SystemColors();
+        std::vector<std::string> unreadable, alike;
+        for (const TEnumInfo::Key& key : TColorInfo.keys) {
+            const TRgb shown = TextColorOn(TColor(key.value), palette.face, system);
+            if (Contrast(shown, palette.face) < ReadableContrast)
+                unreadable.push_back(std::string(key.name) + " " + show(shown));
+        }
+        for (const auto& [lighter, darker] : hues) {
+            const TRgb a = TextColorOn(lighter, palette.face, system), b = TextColorOn(darker, palette.face, system);
+            // Where the face leaves room for the hue's colours a step apart
+            // (two of a hue, four greys), beyond the readable contrast on one side.
+            const double room = std::max(Contrast(palette.face, {0, 0, 0}), Contrast(palette.face, {255, 255, 255}));
+            const int levels = IsGrey(lighter) ? 4 : 2;
+            if (room >= ReadableContrast * std::pow(1.25, levels - 1) && Contrast(a, b) < 1.2)
+                alike.push_back(show(a) + " and " + show(b));
+        }
+        // The window as the program shows it: each text on the face behind it.
+        form.ReapplyColors();
+        std::vector<TControl*> controls{&form};
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            for (TControl* child : controls[i]->Controls())
+                controls.push_back(child);
+        }
+        for (TControl* control : controls) {
+            std::optional<TRgb> text, face;
+            for (State* state = StateOf(&control->Native()); state; state = state->parent) {
+                text = text ? text : state->text;
+                face = face ? face : state->face;
+            }
+            const TRgb shown = text.value_or(palette.text), behind = face.value_or(palette.face);
+            if (Contrast(shown, behind) < ReadableContrast)
+                unreadable.push_back(control->Name() + " " + show(shown) + " on " + show(behind));
+        }
+        CHECK_EQ(std::string(palette.name) + ": " + check::Show(unreadable), std::string(palette.name) + ": {}");
+        CHECK_EQ(std::string(palette.name) + ": " + check::Show(alike), std::string(palette.name) + ": {}");
+    }
+    widgets.windowText = savedText;
+    widgets.window = savedWindow;
+    widgets.buttonFace = savedFace;
+    form.ReapplyColors();
 }
 
 // Under high contrast no control keeps a colour of the form's: fixed text

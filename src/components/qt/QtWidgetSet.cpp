@@ -33,12 +33,6 @@ std::string ProgramPath()
     return std::string(path, static_cast<size_t>(length));
 }
 
-TRgb ToRgb(const QColor& color)
-{
-    const QColor rgb = color.toRgb();
-    return {std::uint8_t(rgb.red()), std::uint8_t(rgb.green()), std::uint8_t(rgb.blue())};
-}
-
 } // namespace
 
 // Qt is handed no command-line arguments, so none of its own options can change the program.
@@ -49,7 +43,7 @@ WidgetSet::WidgetSet()
     desktop::BeforeToolkit(m_argv[0]);
     m_qt = std::make_unique<QApplication>(m_argc, m_argv);
     desktop::ToolkitStarted();
-    desktop::KeepIndicatorsVisibleOnDarkFaces();
+    desktop::KeepIndicatorsVisible();
     // Behind the box, as the layer counts boxes: the program's forms.
     desktop::InstallAccessibility(
         AccessibleWindow, [](const QWidget* window) { return TApplication::InputBlocked() && FormOfWindow(window); });
@@ -97,18 +91,16 @@ std::optional<std::string> WidgetSet::ReadResource(const String& name, std::size
 
 int WidgetSet::Run() { return QApplication::exec(); }
 
-TRgb WidgetSet::SystemColor(TColor color) const
+TSystemColors WidgetSet::SystemColors() const
 {
     const QPalette palette = QGuiApplication::palette();
-    switch (color) {
-    case Graphics::clWindow: return ToRgb(palette.color(QPalette::Base));
-    case Graphics::clWindowText: return ToRgb(palette.color(QPalette::WindowText));
-    case Graphics::clBtnFace: return ToRgb(palette.color(QPalette::Button));
-    case Graphics::clBtnText: return ToRgb(palette.color(QPalette::ButtonText));
-    default: return ToRgb(palette.color(QPalette::Window));
-    }
+    TSystemColors colors;
+    colors.window = ToRgb(palette.color(QPalette::Base));
+    colors.windowText = ToRgb(palette.color(QPalette::WindowText));
+    colors.buttonFace = ToRgb(palette.color(QPalette::Button));
+    colors.buttonText = ToRgb(palette.color(QPalette::ButtonText));
+    colors.face = ToRgb(palette.color(QPalette::Window));
+    return colors;
 }
-
-TRgb WidgetSet::DefaultFace() const { return ToRgb(QGuiApplication::palette().color(QPalette::Window)); }
 
 } // namespace qt

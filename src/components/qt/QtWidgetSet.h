@@ -56,8 +56,7 @@ public:
     std::optional<std::string> ReadResource(const String& name, std::size_t limit, String& error) const override;
     int Run() override;
 
-    TRgb SystemColor(TColor color) const override;
-    TRgb DefaultFace() const override;
+    TSystemColors SystemColors() const override;
 
     void ShowMessage(const TMessage& message) override;
 

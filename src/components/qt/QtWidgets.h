@@ -25,6 +25,14 @@ inline QString ToQString(const String& text) { return QString::fromUtf8(text.dat
 inline String FromUtf8(const QByteArray& utf8) { return String(utf8.constData(), std::size_t(utf8.size())); }
 inline String FromQString(const QString& text) { return FromUtf8(text.toUtf8()); }
 inline QColor ToQColor(TRgb rgb) { return QColor(rgb.red, rgb.green, rgb.blue); }
+// As it shows: a colour left partly transparent is painted over the
+// window's black (a palette with every alpha 0 shows black on black).
+inline TRgb ToRgb(const QColor& color)
+{
+    const QColor rgb = color.toRgb();
+    const auto over = [alpha = rgb.alpha()](int channel) { return std::uint8_t(channel * alpha / 255); };
+    return {over(rgb.red()), over(rgb.green()), over(rgb.blue())};
+}
 
 // The control's widget: a form's is its window.
 QWidget* WidgetOf(const TControl& control);

@@ -113,11 +113,16 @@ int WidgetSet::Run()
     return 0;
 }
 
-TRgb WidgetSet::SystemColor(TColor color) const { return win32::SystemColor(color); }
-
-TRgb WidgetSet::DefaultFace() const { return win32::SystemColor(Graphics::clBtnFace); }
-
-bool WidgetSet::SystemColorsOnly() const { return HighContrastOn(m_state->highContrast()); }
+TSystemColors WidgetSet::SystemColors() const
+{
+    TSystemColors colors;
+    colors.window = win32::SystemColor(Graphics::clWindow);
+    colors.windowText = win32::SystemColor(Graphics::clWindowText);
+    colors.buttonFace = colors.face = win32::SystemColor(Graphics::clBtnFace);
+    colors.buttonText = win32::SystemColor(Graphics::clBtnText);
+    colors.only = HighContrastOn(m_state->highContrast());
+    return colors;
+}
 
 void WidgetSet::ShowMessage(const TMessage& message) { ShowMessageBox(message); }
 

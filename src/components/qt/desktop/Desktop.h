@@ -25,9 +25,10 @@ void ToolkitStarted();
 // technology off the windows `blocked` says are held back. Once, after ToolkitStarted().
 void InstallAccessibility(QAccessible::InterfaceFactory windows, std::function<bool(const QWidget* window)> blocked);
 
-// Radio items' rings and dots drawn to stand out on a dark face. Once,
-// after ToolkitStarted(), before any window is made.
-void KeepIndicatorsVisibleOnDarkFaces();
+// Radio items' rings and dots, and the keyboard focus on an item or a button,
+// drawn to stand out from what is around them. Once, after ToolkitStarted(),
+// before any window is made.
+void KeepIndicatorsVisible();
 
 // The glyph as given where it stands 3:1 from the button's face or the
 // palette is light; otherwise in the button's text colour. An icon theme's

@@ -1,0 +1,159 @@
+"""The page as a screen reader and the browser see it: the accessibility
+tree of the window, a form description that does not load, input before the
+program is ready, the requests the page makes and what it keeps, and the
+page opening offline once opened, installable with the program's icon."""
+
+import os
+import shutil
+import tempfile
+
+import browser
+
+SCALE = '1 — Уверен, 5 — Не уверен'
+
+
+class Page(browser.PageTest):
+    def test_accessibility_tree(self):
+        self.open()
+        window = self.ax('region', 'Проверь себя!')
+        self.assertEqual(len(window), 1)
+        self.assertIn('Перед вами бутылка', window[0]['description'])
+        rows = self.ax('radiogroup')
+        self.assertEqual([r['name'] for r in rows],
+                         ['Наполовину пустая', 'Наполовину полная', 'Зависит от содержимого', 'Без разницы'])
+        for row in rows:
+            self.assertEqual(row['description'], SCALE)
+        radios = self.ax('radio')
+        self.assertEqual([r['name'] for r in radios], ['1', '2', '3', '4', '5'] * 4)
+        self.assertEqual([bool(r['properties'].get('disabled')) for r in radios], [False] * 5 + [True] * 15)
+        for radio in radios:
+            self.assertEqual(radio['description'], SCALE)
+            self.assertEqual(radio['properties'].get('checked'), 'false')
+        exit_button = self.ax('button', 'Выход')
+        self.assertEqual(len(exit_button), 1)
+        # The protocol spells the shortcut's UTF-8 as Latin-1.
+        shortcut = exit_button[0]['properties'].get('keyshortcuts')
+        self.assertEqual(shortcut.encode('latin-1').decode('utf-8'), 'Alt+В')
+        self.assertEqual(len(self.ax('button', 'Поторить')), 1)
+        self.assertEqual(len(self.ax('status')), 1)
+        # A choice is heard as a checked item; the verdict is said with the window and its box.
+        self.click('#screen .group input', settle=True)
+        first = self.ax('radio')[0]
+        self.assertEqual(first['properties'].get('checked'), 'true')
+
+    def test_input_before_the_program_is_ready_is_visibly_impossible(self):
+        # The program's code held back: the page shows no window to use, and
+        # whatever the user does meanwhile does not reach the window once it is up.
+        # Past the service worker of an earlier case, which would fetch it out of reach.
+        self.open()
+        self.browser.evaluate('navigator.serviceWorker.getRegistrations()'
+                              '.then(all => Promise.all(all.map(r => r.unregister())))')
+        self.browser.send('Fetch.enable', patterns=[{'urlPattern': '*halfbottle.wasm'}])
+        try:
+            self.browser.send('Page.navigate', url=self.server.origin + '/')
+            paused = self.wait_event('Fetch.requestPaused')
+            self.browser.wait_for('document.readyState != "loading"')
+            self.assertEqual(self.browser.evaluate('document.querySelectorAll("#screen *").length'), 0)
+            for x, y in ((300, 330), (400, 525)):
+                for kind in ('mousePressed', 'mouseReleased'):
+                    self.browser.send('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
+            self.key('в', alt=True, settle=False)
+            self.key(' ', settle=False)
+            self.browser.send('Fetch.continueRequest', requestId=paused['params']['requestId'])
+        finally:
+            self.browser.send('Fetch.disable')
+        self.idle()
+        state = self.browser.evaluate('''[[...document.querySelectorAll("#screen input")].some(i => i.checked),
+            document.querySelector("#screen .panel").textContent, !!document.querySelector("#screen .window:not([hidden])")]''')
+        self.assertEqual(state, [False, '', True])
+
+    def wait_event(self, method):
+        for _ in range(browser.PATIENCE_MS // 20):
+            for event in self.browser.events:
+                if event.get('method') == method:
+                    self.browser.events.remove(event)
+                    return event
+            self.browser.evaluate('new Promise(r => setTimeout(r, 20))')
+        raise AssertionError('no ' + method)
+
+    def test_requests_stay_on_the_page_s_origin_and_nothing_is_kept_but_its_files(self):
+        self.browser.events.clear()
+        self.open()
+        self.browser.wait_for('navigator.serviceWorker.controller || true')
+        self.browser.evaluate('navigator.serviceWorker.ready')
+        self.click('#screen .group input')
+        urls = [e['params']['request']['url'] for e in self.browser.events
+                if e.get('method') == 'Network.requestWillBeSent']
+        self.assertTrue(urls)
+        for url in urls:
+            self.assertTrue(url.startswith(self.server.origin + '/'), url)
+        kept = self.browser.evaluate('''(async () => {
+            const files = [];
+            for (const name of await caches.keys())
+                for (const request of await (await caches.open(name)).keys())
+                    files.push(name + " " + new URL(request.url).pathname);
+            const databases = indexedDB.databases ? (await indexedDB.databases()).length : 0;
+            return {files: files.sort(), local: localStorage.length, session: sessionStorage.length,
+                    cookie: document.cookie, databases};
+        })()''')
+        self.assertEqual((kept['local'], kept['session'], kept['cookie'], kept['databases']), (0, 0, '', 0))
+        pages = set(os.listdir(browser.PAGE_DIR)) - {'sw.js'}
+        for entry in kept['files']:
+            name, path = entry.split(' ', 1)
+            self.assertEqual(name, 'halfbottle')
+            self.assertTrue(path == '/' or path[1:] in pages, entry)
+
+    def test_works_offline_once_opened_and_can_be_installed(self):
+        # Named to run last: it takes the server away.
+        self.open()
+        self.browser.evaluate('navigator.serviceWorker.ready')
+        self.browser.wait_for('navigator.serviceWorker.controller')
+        manifest = self.browser.send('Page.getAppManifest')
+        self.assertFalse(manifest.get('errors'), manifest.get('errors'))
+        self.assertIn('"icon-512.png"', manifest['data'])
+        errors = self.browser.send('Page.getInstallabilityErrors')['installabilityErrors']
+        self.assertEqual(errors, [])
+        self.server.close()
+        self.open()
+        self.click('#screen .group input')
+        self.assertEqual(self.browser.evaluate('document.querySelectorAll("#screen input:checked").length'), 1)
+
+    def test_the_page_shows_where_the_description_fails(self):
+        # The page published with a description that does not load, from a folder and an origin of its own.
+        folder = tempfile.mkdtemp(prefix='halfbottle-page-')
+        shutil.copytree(browser.PAGE_DIR, folder, dirs_exist_ok=True)
+        server = browser.Server(folder)
+        try:
+            self.show_failures(folder, server.origin)
+        finally:
+            server.close()
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def show_failures(self, folder, origin):
+        form = os.path.join(folder, 'Unit1.form')
+        with open(form, encoding='utf-8') as source:
+            text = source.read()
+        cases = [
+            (text.replace("    Caption = 'Уверен'", "    Captoin = 'Уверен'"),
+             "resources/Unit1.form:39:5: unknown property 'Captoin' of TLabel 'Label2'"),
+            (text.replace('Items.Strings = (', 'Items.Strings = ((', 1), 'resources/Unit1.form:'),
+            (None, 'resources/Unit1.form:1:1: cannot read the form description: HTTP 404'),
+        ]
+        for broken, expected in cases:
+            with self.subTest(expected=expected):
+                if broken is None:
+                    os.remove(form)
+                else:
+                    with open(form, 'w', encoding='utf-8') as out:
+                        out.write(broken)
+                self.browser.send('Page.navigate', url=origin + '/')
+                self.browser.wait_for('!document.getElementById("failure").hidden')
+                shown = self.browser.evaluate('document.getElementById("failure-text").textContent')
+                self.assertIn(expected, shown)
+                self.assertEqual(self.browser.evaluate(
+                    'document.querySelectorAll("#screen .window:not([hidden])").length'), 0)
+                self.assertTrue(self.ax('alert'))
+
+
+if __name__ == '__main__':
+    browser.main()

@@ -36,7 +36,7 @@ target_compile_options(halfbottle PRIVATE ${HALFBOTTLE_WEB_CATCHING})
 # reached, and the page's tests reach each way the box is opened from.
 set(waiting_functions
     main __original_main TApplication::Run* web::* non-virtual*thunk*to*web::*
-    TButton::Pressed* TButton::Click* TBitBtn::Click*
+    TButton::Pressed* TButton::Click* TButton::EnterKey* TBitBtn::Click*
     TRadioGroup::ItemChosen* TRadioGroup::ArrowKey* TRadioGroup::SetItemIndex* TForm::KeyPressed*
     std::__2::function*TObject*operator* std::__2::__function::__value_func*TObject*operator*
     std::__2::__function::__func*form::*operator* void*published::Call*

@@ -174,7 +174,8 @@ mergeInto(LibraryManager.library, {
       node.setAttribute('aria-labelledby', record.caption.id);
       node.addEventListener('focusin', function (event) { node.lastFocus = event.target; });
       // The form's keyboard rules take every letter and digit, Alt with any
-      // character, and an arrow on an item; the browser has the others. The
+      // character, an arrow on an item and Enter on a button; the browser
+      // has the others. The
       // answer is needed now, before the program has seen the key.
       node.addEventListener('keydown', function (event) {
         if (event.ctrlKey || event.metaKey || event.isComposing) return;
@@ -183,6 +184,13 @@ mergeInto(LibraryManager.library, {
           if (event.altKey) return;
           if (event.target.type === 'radio') event.preventDefault();
           Page.post(2, target, arrow, 0);
+          return;
+        }
+        // Enter on a button: the form presses it, once however long it is held.
+        if (event.key === 'Enter' && !event.altKey) {
+          if (event.target.tagName !== 'BUTTON') return;
+          event.preventDefault();
+          Page.post(2, target, event.repeat ? -6 : -5, 0);
           return;
         }
         var key = event.key;

@@ -33,7 +33,8 @@ private:
     int m_element;
 };
 
-// The page's arrow keys are -1 to -4; any other is the character typed.
+// The page's arrow keys are -1 to -4, Enter -5 and held down -6; any other
+// is the character typed.
 TKeyPress KeyPressOf(int key, bool alt)
 {
     switch (key) {
@@ -41,6 +42,8 @@ TKeyPress KeyPressOf(int key, bool alt)
     case -2: return {TKeyPress::Right};
     case -3: return {TKeyPress::Up};
     case -4: return {TKeyPress::Down};
+    case -5: return {TKeyPress::Enter};
+    case -6: return {TKeyPress::Enter, 0, false, true};
     default: return {TKeyPress::Character, char32_t(key), alt};
     }
 }
@@ -181,6 +184,7 @@ public:
     void SetText(const String& text) override { PageSetText(Handle(), text.c_str()); }
     void SetGlyph(TGlyph glyph) override { PageSetGlyph(Handle(), glyph == TGlyph::Close); }
     void AnimateClick() override { PageAnimateClick(Handle()); }
+    void Click() override { m_button.Pressed(); }
 
 private:
     TButton& m_button;

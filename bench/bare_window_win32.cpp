@@ -3,6 +3,9 @@
 // what the form reading and the component layer add. "Поторить" opens the
 // end message, for the tests that read a box.
 
+// The program's own close glyph, ahead of the system's headers as it needs.
+#include "Win32Glyph.h"
+
 #include <windows.h>
 
 #include <commctrl.h>
@@ -97,25 +100,6 @@ void AddLabel(HWND parent, size_t index, HFONT font)
         font);
 }
 
-// The stock close glyph: the one the system draws on a caption's close box.
-HBITMAP CloseGlyph()
-{
-    const int size = 16;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP glyph = CreateCompatibleBitmap(screen, size, size);
-    HGDIOBJ old = SelectObject(dc, glyph);
-    RECT all{0, 0, size, size};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    // The box's flat frame falls outside the bitmap: the cross alone is left.
-    RECT box{-2, -2, size + 2, size + 2};
-    DrawFrameControl(dc, &box, DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_FLAT);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return glyph;
-}
-
 void Create(HWND window)
 {
     const wchar_t* face = FormFace();
@@ -144,7 +128,7 @@ void Create(HWND window)
 
     g_window.exit = Child(window, L"BUTTON", L"&Выход", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 360, 344, 75, 25,
         kExitId, g_window.formFont);
-    SendMessageW(g_window.exit, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(CloseGlyph()));
+    SendMessageW(g_window.exit, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(win32::CloseGlyph(16, g_window.exit)));
     Child(window, L"BUTTON", L"Поторить", BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP, 240, 336, 75, 25, kRepeatId,
         g_window.formFont);
 }

@@ -6,13 +6,14 @@ add_library(win32widgets OBJECT
     src/components/win32/Win32Accessibility.cpp
     src/components/win32/Win32Controls.cpp
     src/components/win32/Win32Form.cpp
+    src/components/win32/Win32Glyph.cpp
     src/components/win32/Win32MessageBox.cpp
     src/components/win32/Win32Screen.cpp
     src/components/win32/Win32State.cpp
     src/components/win32/Win32WidgetSet.cpp
     src/components/win32/Win32Window.cpp
 )
-target_link_libraries(win32widgets PUBLIC components)
+target_link_libraries(win32widgets PUBLIC components uxtheme)
 target_include_directories(win32widgets PUBLIC src/components/win32)
 halfbottle_own_code(win32widgets)
 target_compile_options(win32widgets PRIVATE -municode)

@@ -53,7 +53,19 @@ class ColoursUnderWine(unittest.TestCase):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
             process = s.wine(PROGRAM)
             self.check(self.readings(s, "wine_dark_scheme"))
+            self.assertEqual(wine.exit_glyph_faults(s, s.read(e2e.TITLE, "window"), "wine_dark_scheme_exit"), [])
             s.send("close", s.read(e2e.TITLE, "window").window["hwnd"])
+            self.assertEqual(process.wait(10), 0)
+            # The exit glyph again on a denser screen, in the same prefix.
+            subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                            "/t", "REG_DWORD", "/d", "144", "/f"], env=s.env, check=True, timeout=60,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            process = s.wine(PROGRAM)
+            e2e.wait_equal(lambda: s.read(e2e.TITLE, "window").window["visible"], True, what="the window shown")
+            inspection = s.read(e2e.TITLE, "window")
+            self.assertEqual(inspection.control("&Выход")["rect"][3], 38)
+            self.assertEqual(wine.exit_glyph_faults(s, inspection, "wine_dark_scheme_144dpi_exit"), [])
+            s.send("close", inspection.window["hwnd"])
             self.assertEqual(process.wait(10), 0)
 
 

@@ -226,6 +226,8 @@ class HighDpi(unittest.TestCase):
                 start = s.read(e2e.TITLE)
                 x, y, w, h = start.window["rect"]
                 s.screenshot(f"wine_program_{dpi}dpi", (x, y, w, h))
+                with self.subTest("the exit glyph"):
+                    self.assertEqual(wine.exit_glyph_faults(s, start, f"wine_program_{dpi}dpi_exit"), [])
                 self.assertEqual((w, h), scaled(e2e.WINDOW_RECT, dpi)[2:])
                 width, height = s.screen
                 self.assertTrue(0 <= x and 0 <= y and x + w <= width and y + h <= height,

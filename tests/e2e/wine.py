@@ -22,6 +22,8 @@ import sys
 import threading
 import unittest
 
+from PIL import Image
+
 import base
 import layout
 import session as e2e
@@ -309,6 +311,51 @@ class WineSession(base.XServer):
 PROGRAM = os.environ.get("HALFBOTTLE_PROGRAM_WIN32") or os.path.join(WINDOWS_BUILD, "halfbottle.exe")
 
 
+def exit_glyph_faults(session, inspection, name):
+    """What is wrong with the exit button's cross, in a screenshot of the
+    button saved as `name`: an empty list when the cross stands alone on the
+    button's own face, nothing of another colour around it."""
+    _, _, w, h = inspection.control("&Выход")["rect"]
+    x, y = 0, 0
+    pixels = Image.open(session.screenshot(name, inspection.control("&Выход")["rect"])).convert("RGB").load()
+    inside = [(i, j) for j in range(y + 2, y + h - 2) for i in range(x + 2, x + w - 2)]
+    counts = {}
+    for at in inside:
+        counts[pixels[at]] = counts.get(pixels[at], 0) + 1
+    face = max(counts, key=counts.get)
+
+    def ink(at):
+        return pixels[at] != face
+
+    # The cross is the first thing left of the caption on the middle rows;
+    # the button's border and its focus frame lie further out.
+    margin = h // 4
+    start = next(((i, j) for i in range(x + margin, x + w - margin)
+                  for j in range(y + h // 2 - 2, y + h // 2 + 3) if ink((i, j))), None)
+    if start is None:
+        return [f"no cross on the face {face}"]
+    cross, todo = {start}, [start]
+    while todo:
+        i, j = todo.pop()
+        for near in ((i + di, j + dj) for di in (-1, 0, 1) for dj in (-1, 0, 1)):
+            if near not in cross and x + 2 <= near[0] < x + w - 2 and y + 2 <= near[1] < y + h - 2 and ink(near):
+                cross.add(near)
+                todo.append(near)
+    left, right = min(i for i, _ in cross), max(i for i, _ in cross)
+    top, bottom = min(j for _, j in cross), max(j for _, j in cross)
+    faults = []
+    # Just around the cross, and where its arms part at the middle of each side.
+    ring = [(i, j) for i in range(left - 1, right + 2) for j in (top - 1, bottom + 1)]
+    ring += [(i, j) for j in range(top, bottom + 1) for i in (left - 1, right + 1)]
+    sides = [((left + right) // 2, top), ((left + right) // 2, bottom),
+             (left, (top + bottom) // 2), (right, (top + bottom) // 2)]
+    for at in ring + sides:
+        if pixels[at] != face:
+            faults.append(f"{pixels[at]} at {at[0] - x},{at[1] - y} by the cross "
+                          f"({left - x},{top - y} to {right - x},{bottom - y}) on the face {face}")
+    return faults
+
+
 class WineCase(unittest.TestCase):
     """The base of the Windows end-to-end tests: one WineSession for the
     class, started before its first test and stopped after its last. With
@@ -363,6 +410,9 @@ class FormWindowAtStart:
             with self.subTest(control=control["text"]):
                 self.assertEqual(self.start.msaa[control["hwnd"]]["name"], expected)
         self.assertEqual(self.start.msaa[self.start.control("&Выход")["hwnd"]]["shortcut"], "Alt+В")
+
+    def test_b_exit_glyph_alone_on_its_face(self):
+        self.assertEqual(exit_glyph_faults(self.session, self.start, f"{self.SCREENSHOT}_exit"), [])
 
     def test_zz_close_ends_with_zero(self):
         self.session.send("close", self.start.window["hwnd"])

@@ -2,6 +2,7 @@
 
 #include "TButton.h"
 #include "TRadioGroup.h"
+#include "Win32Glyph.h"
 #include "Win32Native.h"
 #include "Win32Screen.h"
 
@@ -104,11 +105,11 @@ public:
     ~Button() override
     {
         if (m_glyph)
-            DeleteObject(m_glyph);
+            DestroyIcon(m_glyph);
     }
 
     void SetText(const String& text) override { SetWindowTextW(m_hwnd, Wide(text).c_str()); }
-    // The glyph is painted on the button's face: a new face, a new glyph.
+    // The glyph's colour is chosen against the button's face: a new face, a new glyph.
     void SetColors(const TRgb* text, const TRgb* face) override
     {
         Native::SetColors(text, face);
@@ -117,10 +118,11 @@ public:
     }
     void SetGlyph(TGlyph glyph) override
     {
+        HICON shown = glyph == TGlyph::Close ? CloseGlyph(Current().scale.Out(16), m_hwnd) : nullptr;
+        SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(shown));
         if (m_glyph)
-            DeleteObject(m_glyph);
-        m_glyph = glyph == TGlyph::Close ? CloseGlyph(Current().scale.Out(16)) : nullptr;
-        SendMessageW(m_hwnd, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_glyph));
+            DestroyIcon(m_glyph);
+        m_glyph = shown;
     }
     void Rescale() override
     {
@@ -139,7 +141,7 @@ public:
 
 private:
     TButton& m_button;
-    HBITMAP m_glyph = nullptr;
+    HICON m_glyph = nullptr;
 };
 
 // A frame and its items, siblings on the form: a group box passes no

@@ -26,21 +26,4 @@ HIGHCONTRASTW AskHighContrast()
     return contrast;
 }
 
-HBITMAP CloseGlyph(int size)
-{
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP glyph = CreateCompatibleBitmap(screen, size, size);
-    HGDIOBJ old = SelectObject(dc, glyph);
-    RECT all{0, 0, size, size};
-    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
-    // The box's flat frame falls outside the bitmap: the cross alone is left.
-    RECT box{-2, -2, size + 2, size + 2};
-    DrawFrameControl(dc, &box, DFC_CAPTION, DFCS_CAPTIONCLOSE | DFCS_FLAT);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return glyph;
-}
-
 } // namespace win32

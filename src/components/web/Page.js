@@ -13,6 +13,12 @@ mergeInto(LibraryManager.library, {
       Page.elements.push(record);
       return Page.elements.length - 1;
     },
+    place: function (style, left, top, width, height) {
+      style.left = left + 'px';
+      style.top = top + 'px';
+      style.width = width + 'px';
+      style.height = height + 'px';
+    },
     node: function (element) {
       var record = Page.elements[element];
       return record && record.node;
@@ -241,11 +247,7 @@ mergeInto(LibraryManager.library, {
 
   PageSetBounds__deps: ['$Page'],
   PageSetBounds: function (element, left, top, width, height) {
-    var style = Page.node(element).style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    style.width = width + 'px';
-    style.height = height + 'px';
+    Page.place(Page.node(element).style, left, top, width, height);
   },
 
   PageSetEnabled__deps: ['$Page'],
@@ -424,11 +426,7 @@ mergeInto(LibraryManager.library, {
 
   PageSetItemBounds__deps: ['$Page'],
   PageSetItemBounds: function (element, index, left, top, width, height) {
-    var style = Page.items(Page.elements[element])[index].label.style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    style.width = width + 'px';
-    style.height = height + 'px';
+    Page.place(Page.items(Page.elements[element])[index].label.style, left, top, width, height);
   },
 
   PageSetTabItem__deps: ['$Page'],
@@ -444,11 +442,7 @@ mergeInto(LibraryManager.library, {
   PageSetOuterBounds: function (form, left, top, width, height) {
     var record = Page.elements[form];
     record.outer = [left, top, width, height];
-    var style = record.node.style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    style.width = width + 'px';
-    style.height = height + 'px';
+    Page.place(record.node.style, left, top, width, height);
   },
 
   PageOuterBounds__deps: ['$Page'],

@@ -53,7 +53,7 @@ target_link_options(halfbottle PRIVATE
     -sEXIT_RUNTIME=0
     -sDYNAMIC_EXECUTION=0
     -sTEXTDECODER=2
-    "-sINCOMING_MODULE_JS_API=['preRun','postRun','printErr','resources']"
+    "-sINCOMING_MODULE_JS_API=['preRun','postRun','printErr','onAbort','resources','held']"
     $<$<NOT:$<CONFIG:Debug>>:-Os>)
 set_property(TARGET halfbottle APPEND PROPERTY LINK_DEPENDS ${web_sources}/Page.js)
 set_target_properties(halfbottle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HALFBOTTLE_PAGE_DIR})
@@ -61,7 +61,7 @@ set_target_properties(halfbottle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${HALFBOTTL
 # The page's own files, and the program's icon at the sizes browsers install it at.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(page_files)
-foreach(file index.html sw.js halfbottle.webmanifest)
+foreach(file sw.js halfbottle.webmanifest)
     add_custom_command(OUTPUT ${HALFBOTTLE_PAGE_DIR}/${file}
         COMMAND ${CMAKE_COMMAND} -E copy ${web_resources}/${file} ${HALFBOTTLE_PAGE_DIR}/${file}
         DEPENDS ${web_resources}/${file} VERBATIM)
@@ -81,4 +81,17 @@ foreach(size 192 512)
         DEPENDS ${PROJECT_SOURCE_DIR}/resources/desktop/halfbottle.svg VERBATIM)
     list(APPEND page_files ${HALFBOTTLE_PAGE_DIR}/icon-${size}.png)
 endforeach()
+# The page itself, with the window drawn ahead: the program's own window as
+# it shows it in Chromium, painted from the markup before the program is
+# loaded, and replaced by the program's when it is up.
+find_program(HALFBOTTLE_CHROMIUM NAMES chromium PATHS /usr/lib/chromium NO_DEFAULT_PATH)
+find_program(HALFBOTTLE_CHROMIUM NAMES chromium REQUIRED)
+add_custom_command(OUTPUT ${HALFBOTTLE_PAGE_DIR}/index.html
+    COMMAND ${CMAKE_COMMAND} -E env HALFBOTTLE_CHROMIUM=${HALFBOTTLE_CHROMIUM}
+        /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/page_snapshot.py --template ${web_resources}/index.html
+        --page ${HALFBOTTLE_PAGE_DIR} --output ${HALFBOTTLE_PAGE_DIR}/index.html
+    DEPENDS halfbottle ${web_resources}/index.html ${page_files}
+        ${PROJECT_SOURCE_DIR}/scripts/page_snapshot.py ${PROJECT_SOURCE_DIR}/tests/web/browser.py
+    COMMENT "Drawing the page's window ahead" VERBATIM)
+list(APPEND page_files ${HALFBOTTLE_PAGE_DIR}/index.html)
 add_custom_target(page ALL DEPENDS ${page_files})

@@ -3,6 +3,7 @@ its own, and a headless Chromium with a profile of its own driven through
 its DevTools protocol over a pipe, with real input events and the
 accessibility tree a screen reader reads."""
 
+import contextlib
 import fcntl
 import functools
 import http.server
@@ -161,6 +162,8 @@ class Browser:
 # The program waits for input with nothing of the user's left to hand it.
 IDLE = ('typeof Page == "object" && Page.wake && !Page.queue.length && !Page.delivering '
         '&& !document.querySelector(".button.pressed")')
+# ... or has ended.
+SETTLED = '(%s) || document.documentElement.dataset.exitStatus !== undefined' % IDLE
 
 KEYS = {
     'Tab': ('Tab', 9, ''), 'Enter': ('Enter', 13, '\r'), 'Escape': ('Escape', 27, ''),
@@ -197,6 +200,36 @@ class PageTest(unittest.TestCase):
 
     def idle(self):
         self.browser.wait_for(IDLE)
+
+    @contextlib.contextmanager
+    def program_held(self, path='/'):
+        """The page opened with the program's code held back until the block
+        ends: meanwhile it shows what its own markup draws. Then the program
+        is let in, and waits for input."""
+        # Past the service worker of an earlier case, which would fetch it out of reach.
+        self.open()
+        self.browser.evaluate('navigator.serviceWorker.getRegistrations()'
+                              '.then(all => Promise.all(all.map(r => r.unregister())))')
+        self.browser.send('Fetch.enable', patterns=[{'urlPattern': '*halfbottle.wasm'}])
+        try:
+            self.browser.events.clear()
+            self.browser.send('Page.navigate', url=self.server.origin + path)
+            paused = self.wait_event('Fetch.requestPaused')
+            self.browser.wait_for('document.readyState != "loading"')
+            yield
+            self.browser.send('Fetch.continueRequest', requestId=paused['params']['requestId'])
+        finally:
+            self.browser.send('Fetch.disable')
+        self.browser.wait_for(SETTLED)
+
+    def wait_event(self, method):
+        for _ in range(PATIENCE_MS // 20):
+            for event in self.browser.events:
+                if event.get('method') == method:
+                    self.browser.events.remove(event)
+                    return event
+            self.browser.evaluate('new Promise(r => setTimeout(r, 20))')
+        raise AssertionError('no ' + method)
 
     def rect(self, selector):
         rect = self.browser.evaluate('''(() => {

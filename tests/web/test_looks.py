@@ -5,7 +5,10 @@ run ends with the box beside the verdict, and the dark scheme's texts read
 4.5:1; the screenshots are kept in the build's screenshots/ to look at."""
 
 import base64
+import io
 import os
+
+import PIL.Image
 
 import browser
 
@@ -58,8 +61,8 @@ WINDOW_RECT = '''(() => {
 
 
 class Looks(browser.PageTest):
-    def emulate(self, name):
-        features, width, height, scale, mobile = CONDITIONS[name]
+    def emulate(self, name, conditions=CONDITIONS):
+        features, width, height, scale, mobile = conditions[name]
         self.browser.send('Emulation.setEmulatedMedia', features=features)
         self.browser.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
                           deviceScaleFactor=scale, mobile=mobile)
@@ -117,6 +120,33 @@ class Looks(browser.PageTest):
                 self.assertEqual(self.browser.evaluate('document.querySelector("#screen .panel").textContent'), '10')
                 self.reach_and_click('[...document.querySelectorAll("#screen .button")].find(b => b.textContent == "Поторить")')
 
+
+    def test_the_window_drawn_ahead_is_the_program_s_window(self):
+        # What the page paints before the program is up, and what the
+        # program then shows in its place: one picture, at one place, in
+        # every condition and in a viewport that moves the window inside.
+        conditions = dict(CONDITIONS, **{'viewport-700x450': ([], 700, 450, 1, False)})
+        for name in conditions:
+            with self.subTest(condition=name):
+                self.emulate(name, conditions)
+                with self.program_held():
+                    self.assertTrue(self.browser.evaluate('!!document.querySelector("#screen > .window.snapshot")'))
+                    ahead = self.window_rect(), self.pixels()
+                # The program's first stop has the focus; the picture has none.
+                self.browser.evaluate('document.activeElement.blur()')
+                shown = self.window_rect(), self.pixels()
+                self.assertEqual(ahead[0], shown[0])
+                # Layers composited apart may round a shade by one.
+                differing = sum(max(abs(x - y) for x, y in zip(a, b)) > 2
+                                for a, b in zip(ahead[1].getdata(), shown[1].getdata()))
+                if differing:
+                    ahead[1].save(os.path.join(SCREENSHOTS, name + '-drawn-ahead.png'))
+                    shown[1].save(os.path.join(SCREENSHOTS, name + '-shown.png'))
+                self.assertEqual(differing, 0, 'pixels that differ')
+
+    def pixels(self):
+        shot = self.browser.send('Page.captureScreenshot', format='png')
+        return PIL.Image.open(io.BytesIO(base64.b64decode(shot['data']))).convert('RGB')
 
     def test_window_kept_inside_a_viewport_that_shrinks(self):
         self.emulate('light')

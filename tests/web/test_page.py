@@ -41,40 +41,46 @@ class Page(browser.PageTest):
         first = self.ax('radio')[0]
         self.assertEqual(first['properties'].get('checked'), 'true')
 
-    def test_input_before_the_program_is_ready_is_visibly_impossible(self):
-        # The program's code held back: the page shows no window to use, and
-        # whatever the user does meanwhile does not reach the window once it is up.
-        # Past the service worker of an earlier case, which would fetch it out of reach.
-        self.open()
-        self.browser.evaluate('navigator.serviceWorker.getRegistrations()'
-                              '.then(all => Promise.all(all.map(r => r.unregister())))')
-        self.browser.send('Fetch.enable', patterns=[{'urlPattern': '*halfbottle.wasm'}])
-        try:
-            self.browser.send('Page.navigate', url=self.server.origin + '/')
-            paused = self.wait_event('Fetch.requestPaused')
-            self.browser.wait_for('document.readyState != "loading"')
-            self.assertEqual(self.browser.evaluate('document.querySelectorAll("#screen *").length'), 0)
-            for x, y in ((300, 330), (400, 525)):
-                for kind in ('mousePressed', 'mouseReleased'):
-                    self.browser.send('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
-            self.key('в', alt=True, settle=False)
-            self.key(' ', settle=False)
-            self.browser.send('Fetch.continueRequest', requestId=paused['params']['requestId'])
-        finally:
-            self.browser.send('Fetch.disable')
-        self.idle()
-        state = self.browser.evaluate('''[[...document.querySelectorAll("#screen input")].some(i => i.checked),
-            document.querySelector("#screen .panel").textContent, !!document.querySelector("#screen .window:not([hidden])")]''')
-        self.assertEqual(state, [False, '', True])
+    # What a user sees of the run: each row's choice, which rows are open,
+    # the verdict, and whether the program has ended.
+    STATE = '''(() => {
+        const rows = [...document.querySelectorAll("#screen .window:not(.snapshot) .group")];
+        return [rows.map(row => [...row.querySelectorAll("input")].findIndex(i => i.checked)),
+                rows.map(row => !row.disabled),
+                (document.querySelector("#screen .window:not(.snapshot) .panel") || {}).textContent,
+                !document.getElementById("ended").hidden];
+    })()'''
 
-    def wait_event(self, method):
-        for _ in range(browser.PATIENCE_MS // 20):
-            for event in self.browser.events:
-                if event.get('method') == method:
-                    self.browser.events.remove(event)
-                    return event
-            self.browser.evaluate('new Promise(r => setTimeout(r, 20))')
-        raise AssertionError('no ' + method)
+    def test_input_before_the_program_is_ready_is_taken_when_it_is(self):
+        # While the program loads, the page shows the window drawn ahead: a
+        # picture that nothing can focus and no screen reader reads. A click
+        # or a key on it is done on the program's window once that is up,
+        # with the same result as when done on the window itself.
+        third = '#screen .window%s .group .item:nth-of-type(3)'
+        cases = {
+            'a rating, then an arrow': lambda held: (self.click(third % held, settle=False),
+                                                     self.key('ArrowRight', settle=False)),
+            'Alt+В': lambda held: self.key('в', alt=True, settle=False),
+        }
+        for name, actions in cases.items():
+            with self.subTest(name):
+                self.open()
+                untouched = self.browser.evaluate(self.STATE)
+                actions(':not(.snapshot)')
+                self.browser.wait_for(browser.SETTLED)
+                expected = self.browser.evaluate(self.STATE)
+                self.assertNotEqual(expected, untouched)
+                with self.program_held():
+                    picture = self.browser.evaluate('''(() => {
+                        const win = document.querySelector("#screen > .window");
+                        return win && [win.matches(".snapshot[inert][aria-hidden=true]"), !!win.querySelector("[id], [tabindex]"),
+                                       win.querySelectorAll(".group").length, win.querySelector(".caption").textContent];
+                    })()''')
+                    self.assertEqual(picture, [True, False, 4, 'Проверь себя!'])
+                    self.assertEqual([n for n in self.ax_nodes() if n['role'] in ('radio', 'button', 'radiogroup')], [])
+                    actions('.snapshot')
+                self.assertEqual(self.browser.evaluate('document.querySelectorAll("#screen > .snapshot").length'), 0)
+                self.assertEqual(self.browser.evaluate(self.STATE), expected)
 
     def test_requests_stay_on_the_page_s_origin_and_nothing_is_kept_but_its_files(self):
         self.browser.events.clear()

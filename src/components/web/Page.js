@@ -148,6 +148,39 @@ mergeInto(LibraryManager.library, {
       if (letter) node.setAttribute('aria-keyshortcuts', 'Alt+' + letter.toUpperCase());
       else node.removeAttribute('aria-keyshortcuts');
     },
+    // What the user did on the window drawn ahead, done again on the window
+    // now that it is up: a click where it was made, a key where the focus is.
+    takeHeld: function (win) {
+      var held = Module.held || [];
+      Module.held = null;
+      held.forEach(function (input) {
+        var focus = document.activeElement;
+        if (input.type === 'click') {
+          var target = document.elementFromPoint(input.x, input.y);
+          if (target && win.contains(target)) target.click();
+        } else if (input.key === 'Tab') {
+          Page.tabFrom(win, focus, input.shiftKey);
+        } else if (input.key === ' ' && win.contains(focus) && (focus.tagName === 'BUTTON' || focus.type === 'radio')) {
+          focus.click();
+        } else {
+          (win.contains(focus) ? focus : win).dispatchEvent(new KeyboardEvent('keydown', {
+            key: input.key, code: input.code, altKey: input.altKey, shiftKey: input.shiftKey,
+            repeat: input.repeat, bubbles: true, cancelable: true}));
+        }
+      });
+    },
+    // The browser's own move of the focus by Tab, among the window's stops.
+    tabFrom: function (win, focus, back) {
+      var stops = Array.prototype.filter.call(win.querySelectorAll('button, input'), function (node) {
+        return node.tabIndex >= 0 && !node.matches(':disabled');
+      });
+      var order = function (node) { return node.tabIndex || Infinity; };
+      stops.sort(function (a, b) { return order(a) - order(b); });
+      var at = stops.indexOf(focus);
+      var next = at < 0 ? (back ? stops.length - 1 : 0) : at + (back ? -1 : 1);
+      if (stops[next]) stops[next].focus();
+      else if (focus) focus.blur();
+    },
     describe: function (node, description) {
       if (description) node.setAttribute('aria-description', description);
       else node.removeAttribute('aria-description');
@@ -487,10 +520,13 @@ mergeInto(LibraryManager.library, {
       record.node.style.left = x + 'px';
       record.node.style.top = y + 'px';
     }
+    // In place of the window the page drew ahead, in the same frame.
+    document.querySelectorAll('#screen > .snapshot').forEach(function (picture) { picture.remove(); });
     record.node.hidden = false;
     record.visible = true;
     if (focus) _PageFocus(focus, focusPart);
     document.documentElement.classList.add('started');
+    Page.takeHeld(record.node);
     if (!Page.listening) {
       Page.listening = true;
       window.addEventListener('resize', function () {

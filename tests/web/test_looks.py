@@ -53,6 +53,10 @@ MEASURE = '''(() => {
 
 ROWS = 'document.querySelectorAll("#screen .group")'
 
+# The colours the program gave each element of its window, in document order.
+COLOURS = '''[...document.querySelectorAll("#screen .window:not(.snapshot), #screen .window:not(.snapshot) *")]
+    .map(node => [node.style.color, node.style.backgroundColor])'''
+
 # The window's place on the page and its size.
 WINDOW_RECT = '''(() => {
     const r = document.querySelector("#screen .window").getBoundingClientRect();
@@ -143,6 +147,34 @@ class Looks(browser.PageTest):
                     ahead[1].save(os.path.join(SCREENSHOTS, name + '-drawn-ahead.png'))
                     shown[1].save(os.path.join(SCREENSHOTS, name + '-shown.png'))
                 self.assertEqual(differing, 0, 'pixels that differ')
+
+    def test_a_scheme_changed_while_the_window_is_open(self):
+        # The desktop's scheme switched under the running program: the window
+        # takes the colours it would have had if opened so, and keeps the answers.
+        opened = {}
+        for name in ('light', 'dark', 'forced-colours'):
+            self.emulate(name)
+            self.open()
+            opened[name] = self.browser.evaluate(COLOURS)
+        self.emulate('light')
+        self.open()
+        self.click('#screen .group .item:nth-of-type(2)')
+        for name in ('dark', 'forced-colours', 'light'):
+            with self.subTest(changed_to=name):
+                self.browser.evaluate('''window.schemeChanged = false;
+                    for (const query of ["(prefers-color-scheme: dark)", "(forced-colors: active)"])
+                        matchMedia(query).addEventListener("change", () => { window.schemeChanged = true; }, {once: true});''')
+                self.emulate(name)
+                self.browser.wait_for('window.schemeChanged && ' + browser.IDLE)
+                self.assertEqual(self.browser.evaluate(COLOURS), opened[name])
+                self.assertEqual(self.browser.evaluate(
+                    '[...document.querySelectorAll("#screen .group")[0].querySelectorAll("input")].findIndex(i => i.checked)'), 1)
+                looks = self.browser.evaluate(MEASURE)
+                if name == 'dark':
+                    for text, ratio in looks['contrasts']:
+                        self.assertGreaterEqual(ratio, 4.5, text)
+                if name == 'forced-colours':
+                    self.assertEqual(looks['coloured'], 0)
 
     def pixels(self):
         shot = self.browser.send('Page.captureScreenshot', format='png')

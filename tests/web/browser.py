@@ -206,10 +206,9 @@ class PageTest(unittest.TestCase):
         """The page opened with the program's code held back until the block
         ends: meanwhile it shows what its own markup draws. Then the program
         is let in, and waits for input."""
-        # Past the service worker of an earlier case, which would fetch it out of reach.
-        self.open()
-        self.browser.evaluate('navigator.serviceWorker.getRegistrations()'
-                              '.then(all => Promise.all(all.map(r => r.unregister())))')
+        # Past the service worker an earlier load may have registered, which
+        # would fetch the program out of reach.
+        self.browser.send('Network.setBypassServiceWorker', bypass=True)
         self.browser.send('Fetch.enable', patterns=[{'urlPattern': '*halfbottle.wasm'}])
         try:
             self.browser.events.clear()
@@ -220,6 +219,7 @@ class PageTest(unittest.TestCase):
             self.browser.send('Fetch.continueRequest', requestId=paused['params']['requestId'])
         finally:
             self.browser.send('Fetch.disable')
+            self.browser.send('Network.setBypassServiceWorker', bypass=False)
         self.browser.wait_for(SETTLED)
 
     def wait_event(self, method):

@@ -3,11 +3,13 @@
 window (bare_window.html), in one headless Chromium, loaded in turn, each
 load in a fresh browser context with the cache off.
 
-For each load: the first contentful paint; the time the window is ready for
-input (the program: its message loop first waiting for the page's next
-event; the hand-written page: its first paint, as its controls work once
-shown); the bytes the page loaded, gzipped; and the resident memory of the
-page's renderer process once ready. Prints the medians as a table.
+For each load: the first contentful paint (the program's page paints the
+window drawn ahead in its markup, so this is the whole window's); the time
+the window is ready for input (the program: its message loop first waiting
+for the page's next event; the hand-written page: its first paint, as its
+controls work once shown); the bytes the page loaded, gzipped; and the
+resident memory of the page's renderer process once ready. Prints the
+medians as a table.
 
     bench/web/startup.py build-web/page [--runs 15]
 """
@@ -117,8 +119,8 @@ def main():
     print('|---|---|---|---|---|')
     for name, (paint, ready, size, memory) in medians.items():
         print('| %s | %.1f ms | %.1f ms | %.1f KB | %.1f MiB |' % (name, paint, ready, size / 1000, memory / 1024))
-    print('| program / hand page | %.2fx | %.2fx its first paint | %.1fx | %.2fx |' % (
-        program[0] / hand[0], program[1] / hand[0], program[2] / hand[2], program[3] / hand[3]))
+    print('| program / hand page | %.2fx | %.2fx the hand page\'s first paint, %.2fx the program\'s | %.1fx | %.2fx |' % (
+        program[0] / hand[0], program[1] / hand[0], program[1] / program[0], program[2] / hand[2], program[3] / hand[3]))
     for name, loaded in files.items():
         print('%s loads: %s' % (name, ' '.join(loaded)))
 

@@ -1,7 +1,8 @@
 """The page as a screen reader and the browser see it: the accessibility
 tree of the window, a form description that does not load, input before the
-program is ready, the requests the page makes and what it keeps, and the
-page opening offline once opened, installable with the program's icon."""
+program is ready, the page without JavaScript or without the program, the
+requests the page makes and what it keeps, and the page opening offline once
+opened, installable with the program's icon."""
 
 import os
 import shutil
@@ -135,6 +136,18 @@ class Page(browser.PageTest):
             server.close()
             shutil.rmtree(folder, ignore_errors=True)
 
+    def test_without_javascript_the_page_says_what_it_needs(self):
+        # No window that cannot be used: the one drawn ahead is not shown.
+        self.browser.send('Emulation.setScriptExecutionDisabled', value=True)
+        try:
+            self.browser.send('Page.navigate', url=self.server.origin + '/')
+            self.browser.wait_for('document.readyState == "complete"')
+            shown = self.browser.evaluate('''[getComputedStyle(document.querySelector("#screen > .snapshot")).display,
+                                              document.body.innerText.trim()]''')
+        finally:
+            self.browser.send('Emulation.setScriptExecutionDisabled', value=False)
+        self.assertEqual(shown, ['none', 'Для теста нужен JavaScript: включите его в браузере и откройте страницу снова.'])
+
     def show_failures(self, folder, origin):
         form = os.path.join(folder, 'Unit1.form')
         with open(form, encoding='utf-8') as source:
@@ -144,11 +157,16 @@ class Page(browser.PageTest):
              "resources/Unit1.form:39:5: unknown property 'Captoin' of TLabel 'Label2'"),
             (text.replace('Items.Strings = (', 'Items.Strings = ((', 1), 'resources/Unit1.form:'),
             (None, 'resources/Unit1.form:1:1: cannot read the form description: HTTP 404'),
+            # The program itself not there: the window drawn ahead goes too.
+            ('halfbottle.wasm', 'failed to asynchronously prepare wasm'),
+            ('halfbottle.js', 'halfbottle.js: the program could not be loaded'),
         ]
         for broken, expected in cases:
             with self.subTest(expected=expected):
                 if broken is None:
                     os.remove(form)
+                elif broken.startswith('halfbottle.'):
+                    os.remove(os.path.join(folder, broken))
                 else:
                     with open(form, 'w', encoding='utf-8') as out:
                         out.write(broken)

@@ -7,6 +7,7 @@ opened, installable with the program's icon."""
 import os
 import shutil
 import tempfile
+import time
 
 import browser
 
@@ -141,7 +142,11 @@ class Page(browser.PageTest):
         self.browser.send('Emulation.setScriptExecutionDisabled', value=True)
         try:
             self.browser.send('Page.navigate', url=self.server.origin + '/')
-            self.browser.wait_for('document.readyState == "complete"')
+            # Polled from here: the page runs no callback of a wait, not even the protocol's.
+            for _ in range(browser.PATIENCE_MS // 20):
+                if self.browser.evaluate('document.readyState') == 'complete':
+                    break
+                time.sleep(0.02)
             shown = self.browser.evaluate('''[getComputedStyle(document.querySelector("#screen > .snapshot")).display,
                                               document.body.innerText.trim()]''')
         finally:

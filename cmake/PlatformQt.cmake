@@ -1,7 +1,7 @@
 # Linux and its relatives: the program over the Qt 6 widget set
 # (src/components/qt) and the desktop's plumbing under it, and its installation.
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets DBus)
 find_package(Fontconfig REQUIRED)
 set(CMAKE_AUTOMOC ON)
 
@@ -9,6 +9,7 @@ set(CMAKE_AUTOMOC ON)
 # beyond its ordinary calls, each a workaround said where it is done
 # (src/components/qt/desktop).
 add_library(desktop STATIC
+    src/components/qt/desktop/AccessibilityBuses.cpp
     src/components/qt/desktop/Desktop.cpp
     src/components/qt/desktop/GtkAccessibility.cpp
     src/components/qt/desktop/IconThemeCache.cpp
@@ -54,7 +55,7 @@ foreach(protocol stable/xdg-shell/xdg-shell unstable/xdg-decoration/xdg-decorati
     target_sources(desktop PRIVATE ${wayland_dir}/${name}-client-protocol.h ${wayland_dir}/${name}-protocol.c)
 endforeach()
 target_include_directories(desktop PRIVATE ${wayland_dir} ${WAYLAND_CLIENT_INCLUDE_DIRS})
-target_link_libraries(desktop PUBLIC Qt6::Widgets PRIVATE components ${XCB_LIBRARY} Fontconfig::Fontconfig ${CMAKE_DL_LIBS})
+target_link_libraries(desktop PUBLIC Qt6::Widgets PRIVATE Qt6::DBus components ${XCB_LIBRARY} Fontconfig::Fontconfig ${CMAKE_DL_LIBS})
 halfbottle_own_code(desktop)
 
 # Objects, not an archive: the layer calls the widget set's CreateWidgetSet().

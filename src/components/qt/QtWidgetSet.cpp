@@ -49,7 +49,7 @@ WidgetSet::WidgetSet()
         AccessibleWindow, [](const QWidget* window) { return TApplication::InputBlocked() && FormOfWindow(window); });
 }
 
-WidgetSet::~WidgetSet() = default;
+WidgetSet::~WidgetSet() { desktop::ToolkitEnding(); }
 
 String WidgetSet::ProgramFileName() const { return m_programPath.substr(m_programPath.find_last_of('/') + 1); }
 

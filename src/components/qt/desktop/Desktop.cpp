@@ -1,5 +1,6 @@
 #include "Desktop.h"
 
+#include "AccessibilityBuses.h"
 #include "GtkAccessibility.h"
 #include "ModalAccessibility.h"
 #include "ServerFrame.h"
@@ -21,8 +22,11 @@ void desktop::ToolkitStarted()
     PassOnStartMessages();
     FinishStartAhead();
     UseTheDisplaysSessionBus();
+    ThenEndAhead(ConnectionsToTheAccessibilityBuses());
     GoOnAskingForTheServerFrame();
 }
+
+void desktop::ToolkitEnding() { EndAhead(); }
 
 void desktop::InstallAccessibility(
     QAccessible::InterfaceFactory windows, std::function<bool(const QWidget* window)> blocked)

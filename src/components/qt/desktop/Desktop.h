@@ -19,6 +19,8 @@ namespace desktop {
 void BeforeToolkit(const char* program);
 // Once it is built, before any window is made.
 void ToolkitStarted();
+// Before it goes, once its loop has ended.
+void ToolkitEnding();
 
 // Assistive technology's view of the program: the factory given names the
 // program's own kinds of window, and a guard keeps input from assistive

@@ -4,16 +4,24 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <link.h>
 #include <malloc.h>
+#include <mutex>
 #include <string>
 #include <thread>
 
 namespace {
 
+std::mutex g_mutex;
+std::condition_variable_any g_wake;
+bool g_configured = false;
+bool g_handedOver = false;
+std::function<void()> g_last;
+// Last, so that it ends before what it waits on goes.
 std::jthread g_ahead;
 
 bool IsSet(const char* name)
@@ -104,15 +112,46 @@ void StartAhead()
     // One heap for both threads: in a second arena what the configuration
     // parser frees would stay apart from what the toolkit allocates next.
     ::mallopt(M_ARENA_MAX, 1);
-    g_ahead = std::jthread([x11] {
+    g_ahead = std::jthread([x11](std::stop_token stop) {
         if (x11)
             LoadTheX11Library();
         FcInit();
+        std::unique_lock lock(g_mutex);
+        g_configured = true;
+        g_wake.notify_all();
+        if (g_wake.wait(lock, stop, [] { return g_handedOver; }) && g_last) {
+            const std::function<void()> last = std::move(g_last);
+            lock.unlock();
+            last();
+        }
     });
 }
 
 void FinishStartAhead()
 {
-    if (g_ahead.joinable())
-        g_ahead.join();
+    if (!g_ahead.joinable())
+        return;
+    std::unique_lock lock(g_mutex);
+    g_wake.wait(lock, [] { return g_configured; });
+}
+
+void ThenEndAhead(std::function<void()> last)
+{
+    if (!g_ahead.joinable())
+        return;
+    {
+        const std::lock_guard lock(g_mutex);
+        g_last = std::move(last);
+        g_handedOver = true;
+    }
+    g_wake.notify_all();
+}
+
+void EndAhead()
+{
+    // A last task handed over still runs: the stop ends only a thread that has none.
+    if (!g_ahead.joinable())
+        return;
+    g_ahead.request_stop();
+    g_ahead.join();
 }

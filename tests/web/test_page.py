@@ -63,6 +63,8 @@ class Page(browser.PageTest):
             'a rating, then an arrow': lambda held: (self.click(third % held, settle=False),
                                                      self.key('ArrowRight', settle=False)),
             'Alt+В': lambda held: self.key('в', alt=True, settle=False),
+            # From "Выход" past "Поторить" and out of the window, back in at the first row.
+            'Tab three times, then Space': lambda held: [self.key(key, settle=False) for key in ('Tab', 'Tab', 'Tab', ' ')],
         }
         for name, actions in cases.items():
             with self.subTest(name):

@@ -9,6 +9,7 @@ import functools
 import http.server
 import json
 import os
+import select
 import shutil
 import subprocess
 import sys
@@ -22,6 +23,7 @@ CHROMIUM = os.environ.get('HALFBOTTLE_CHROMIUM', '/usr/lib/chromium/chromium')
 # How long one wait for the page may take before the test gives up on it:
 # a bound for a hung page, not a measure of speed.
 PATIENCE_MS = 30000
+SILENCE_S = PATIENCE_MS // 1000 + 15
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -95,6 +97,10 @@ class Browser:
 
     def _read_message(self):
         while b'\0' not in self.buffer:
+            # Every wait of the tests' own ends within PATIENCE_MS: a browser
+            # silent for longer has hung on something the page never settles.
+            if not select.select([self.reader], [], [], SILENCE_S)[0]:
+                raise ProtocolError('the browser has said nothing for %d s' % SILENCE_S)
             chunk = self.reader.read(65536)
             if not chunk:
                 raise ProtocolError('the browser has gone')
